@@ -1,0 +1,112 @@
+#pragma once
+// Byte streams with 64-bit sizes and positions: the abstract stream, a stream
+// over memory (owned and growable, or attached to an outside buffer) and a
+// stream over a file opened by a wide path.
+#include <cstdint>
+#include <cstdio>
+
+#include "common/path.h"
+
+namespace common {
+
+class CStream {
+ public:
+  virtual ~CStream();
+  virtual bool IsOpen() const = 0;
+  virtual bool IsGrowable() const = 0;
+  virtual bool IsSeekable() const = 0;
+  virtual bool CanRead() const = 0;
+  virtual bool CanWrite() const = 0;
+  virtual int64_t GetSize() const = 0;
+  virtual bool SetSize(int64_t size) = 0;
+  virtual int64_t GetPosition() const = 0;
+  virtual bool Seek(int64_t position) = 0;
+  virtual int64_t Read(void* buffer, int64_t count) = 0;
+  virtual int64_t Write(const void* buffer, int64_t count) = 0;
+  // Seek, then Read or Write; 0 when the seek fails.
+  virtual int64_t ReadAt(void* buffer, int64_t position, int64_t count);
+  virtual int64_t WriteAt(const void* buffer, int64_t position, int64_t count);
+};
+
+class CMemoryStream : public CStream {
+ public:
+  CMemoryStream();
+  ~CMemoryStream() override;
+  CMemoryStream(const CMemoryStream&) = delete;
+  CMemoryStream& operator=(const CMemoryStream&) = delete;
+
+  bool IsOpen() const override;
+  bool IsGrowable() const override;
+  bool IsSeekable() const override;
+  bool CanRead() const override;
+  bool CanWrite() const override;
+  int64_t GetSize() const override;
+  bool SetSize(int64_t size) override;
+  int64_t GetPosition() const override;
+  bool Seek(int64_t position) override;
+  int64_t Read(void* buffer, int64_t count) override;
+  int64_t Write(const void* buffer, int64_t count) override;
+  int64_t ReadAt(void* buffer, int64_t position, int64_t count) override;
+  int64_t WriteAt(const void* buffer, int64_t position, int64_t count) override;
+
+  // Enlarges the capacity by at least count bytes.
+  virtual bool Grow(int64_t count);
+  // growthStep: 0 fixed size, > 0 grow by at least this, < 0 automatic growth.
+  virtual bool Open(int64_t size, int64_t growthStep);
+  virtual bool Attach(void* buffer, int64_t size);
+  virtual void Close();
+  virtual uint8_t* GetBuffer() const;
+
+  int64_t GetCapacity() const { return capacity_; }
+
+ protected:
+  uint8_t* buffer_ = nullptr;
+  uint8_t* current_ = nullptr;  // always buffer_ + position_
+  bool owned_ = false;
+  int64_t growthStep_ = 0;
+  int64_t dataSize_ = 0;
+  int64_t capacity_ = 0;
+  int64_t position_ = 0;
+};
+
+class CFileStream : public CStream {
+ public:
+  CFileStream();
+  ~CFileStream() override;
+  CFileStream(const CFileStream&) = delete;
+  CFileStream& operator=(const CFileStream&) = delete;
+
+  bool IsOpen() const override;
+  bool IsGrowable() const override;
+  bool IsSeekable() const override;
+  bool CanRead() const override;
+  bool CanWrite() const override;
+  int64_t GetSize() const override;
+  bool SetSize(int64_t size) override;
+  int64_t GetPosition() const override;
+  bool Seek(int64_t position) override;
+  int64_t Read(void* buffer, int64_t count) override;
+  int64_t Write(const void* buffer, int64_t count) override;
+  int64_t ReadAt(void* buffer, int64_t position, int64_t count) override;
+  int64_t WriteAt(const void* buffer, int64_t position, int64_t count) override;
+
+  // Creates (or with overwrite truncates) the file for reading and writing.
+  virtual bool Create(const CWideString& path, bool overwrite);
+  // Opens read-write, else read-only, else (createIfMissing) creates it.
+  virtual bool Open(const CWideString& path, bool createIfMissing);
+  virtual void Close();
+
+  const CPath& GetFileName() const { return fileName_; }
+
+ protected:
+  CPath fileName_;
+  FILE* file_ = nullptr;
+  int64_t size_ = 0;
+  bool canRead_ = false;
+  bool canWrite_ = false;
+};
+
+// Writes the characters of a narrow C string without its terminator.
+bool WriteText(CStream& stream, const char* text);
+
+}  // namespace common
