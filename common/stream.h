@@ -58,8 +58,19 @@ class CMemoryStream : public CStream {
   virtual uint8_t* GetBuffer() const;
 
   int64_t GetCapacity() const { return capacity_; }
+  int64_t GetGrowthStep() const { return growthStep_; }
 
  protected:
+  // The memory stream's own Read and Write at the current position, without
+  // virtual dispatch (derived streams build on them).
+  int64_t ReadBytes(void* buffer, int64_t count);
+  int64_t WriteBytes(const void* buffer, int64_t count);
+  // Moves the position (0 <= position <= data size) and the current pointer.
+  void SetPositionTo(int64_t position) {
+    position_ = position;
+    current_ = buffer_ != nullptr ? buffer_ + position : nullptr;
+  }
+
   uint8_t* buffer_ = nullptr;
   uint8_t* current_ = nullptr;  // always buffer_ + position_
   bool owned_ = false;
