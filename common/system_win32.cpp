@@ -10,6 +10,7 @@
 #include <sys/stat.h>
 
 #include <cstring>
+#include <cwchar>
 #include <new>
 
 // WideChar and wchar_t are the same 16-bit units here; casts between them
