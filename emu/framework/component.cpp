@@ -27,7 +27,7 @@ bool CComponent::Start(int32_t*) { return true; }
 
 void CComponent::Stop() {}
 
-void CComponent::BuildMenu(common::CMenuItem*, int32_t) {}
+void CComponent::BuildMenu(common::CMenu*, int32_t) {}
 
 bool CComponent::IsCpu() { return false; }
 

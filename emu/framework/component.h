@@ -14,7 +14,7 @@
 #include "common/string.h"
 
 namespace common {
-class CMenuItem;
+class CMenu;
 class CTaggedArchive;
 class CTextConsole;
 class CValueMap;
@@ -63,7 +63,7 @@ class CComponent {
   // raises it to what it needs.
   virtual bool Start(int32_t* busRate);
   virtual void Stop();
-  virtual void BuildMenu(common::CMenuItem* menu, int32_t kind);
+  virtual void BuildMenu(common::CMenu* menu, int32_t kind);
   virtual bool IsCpu();
   virtual bool IsDevice();
   virtual bool SaveState(common::CTaggedArchive& archive);

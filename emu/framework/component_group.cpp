@@ -63,7 +63,7 @@ void CComponentGroup::Stop() {
   }
 }
 
-void CComponentGroup::BuildMenu(common::CMenuItem* menu, int32_t kind) {
+void CComponentGroup::BuildMenu(common::CMenu* menu, int32_t kind) {
   for (CComponent* child : children_) {
     if (child) child->BuildMenu(menu, kind);
   }

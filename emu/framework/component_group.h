@@ -28,7 +28,7 @@ class CComponentGroup : public CComponent {
   // The enabled children in reverse order.
   void Stop() override;
   // Every child, enabled or not, with the same menu and kind.
-  void BuildMenu(common::CMenuItem* menu, int32_t kind) override;
+  void BuildMenu(common::CMenu* menu, int32_t kind) override;
   // The group's own chunk with the groups of its enabled children inside.
   bool SaveState(common::CTaggedArchive& archive) override;
   // The same sequence; a child disabled now is expected to be absent. The

@@ -50,7 +50,7 @@ class CDevice : public CComponentGroup {
   // The enabled children in reverse order, then every binding is removed and
   // running is cleared.
   void Stop() override;
-  void BuildMenu(common::CMenuItem* menu, int32_t kind) override;
+  void BuildMenu(common::CMenu* menu, int32_t kind) override;
   bool SaveStateData(common::CTaggedArchive& archive) override;
   bool LoadStateData(common::CTaggedArchive& archive, common::CAnsiString* context) override;
 

@@ -4,7 +4,7 @@
 #include <new>
 #include <type_traits>
 
-#include "common/system.h"
+#include "common/sysutil.h"
 #include "emu/framework/cpu_interface.h"
 #include "emu/framework/device.h"
 #include "emu/framework/machine_interface.h"
@@ -251,7 +251,7 @@ void CMemoryMap::Clear() {
   delete[] pageTable_;
   pageTable_ = nullptr;
   ReleaseBlocks();
-  if (ramBlock_) common::sys::PageFree(ramBlock_, static_cast<int64_t>(ramBlockSize_));
+  if (ramBlock_) common::FreePages(ramBlock_, static_cast<int64_t>(ramBlockSize_));
   ramBlock_ = nullptr;
   ramBlockSize_ = 0;
   ResetDefaults();
@@ -266,11 +266,11 @@ bool CMemoryMap::AllocateRam(uint32_t size, uint32_t mask) {
   const uint64_t rounded = (uint64_t{size} + kPageOffsetMask) & ~uint64_t{kPageOffsetMask};
   if (rounded > UINT32_MAX) return false;  // the RAM size is a 32-bit number
   const uint64_t blockSize = rounded + 2 * kRamGuard;
-  uint8_t* block = static_cast<uint8_t*>(common::sys::PageAllocate(static_cast<int64_t>(blockSize), false));
+  uint8_t* block = static_cast<uint8_t*>(common::AllocatePages(static_cast<int64_t>(blockSize), false));
   if (!block) return false;
   PageEntry* table = new (std::nothrow) PageEntry[rounded / kPageSize];
   if (!table) {
-    common::sys::PageFree(block, static_cast<int64_t>(blockSize));
+    common::FreePages(block, static_cast<int64_t>(blockSize));
     return false;
   }
   std::memset(block, 0, static_cast<size_t>(blockSize));
