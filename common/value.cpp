@@ -18,8 +18,6 @@ bool IntegerShape(int32_t kind, bool* isSigned, int* size) {
   return true;
 }
 
-int32_t UnsignedKind(int size) { return 0x10 | size; }
-
 // A number with the signedness of the kind it came from; bits holds an
 // int64_t in two's complement when isSigned.
 struct Number {

@@ -350,14 +350,15 @@ TEST(ValueMap, NestingIsLimited) {
 }
 
 TEST(ValueMap, TruncatedFilesFail) {
-  bool fastInit = false;
-  CValueMap map;
-  map.BindBool("EmuFastInit", &fastInit);
   for (size_t cut = 0; cut < kFastInitFile.size(); ++cut) {
     SCOPED_TRACE(cut);
+    bool fastInit = false;
+    CValueMap map;
+    map.BindBool("EmuFastInit", &fastInit);
     EXPECT_FALSE(ReadBytes(map, Bytes(kFastInitFile.begin(), kFastInitFile.begin() + cut), "QELINI"));
+    // Only a cut after the whole value entry has assigned it.
+    EXPECT_EQ(fastInit, cut == kFastInitFile.size() - 1);
   }
-  EXPECT_FALSE(fastInit);
 }
 
 TEST(ValueMap, SuffixIsWrittenAndChecked) {
