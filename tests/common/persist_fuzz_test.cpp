@@ -25,11 +25,7 @@ using testsupport::Bytes;
 
 namespace {
 
-#ifdef _WIN32
-constexpr int kInputsPerFormat = 2000;  // Wine is slow; the native runs take the full count
-#else
 constexpr int kInputsPerFormat = 20000;
-#endif
 
 // A small fixed generator so that every run sees the same inputs.
 class Random {
