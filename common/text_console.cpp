@@ -109,7 +109,7 @@ void CTextConsole::PrintColoured(const CString& text, uint32_t colour, bool endL
   lastLineComplete_ = endLine;
 }
 
-void CTextConsole::PrintList(CStringList& lines) {
+void CTextConsole::PrintList(const CStringList& lines) {
   CLockGuard guard(&outputLock_);
   CChangeMark mark(this);
   const int count = lines.GetCount();

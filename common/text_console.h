@@ -69,7 +69,7 @@ class CTextConsole {
   void Print(const CString& text, bool endLine);
   void PrintColoured(const CString& text, uint32_t colour, bool endLine);
   // Every string as a print of its own; the end-of-line state stays.
-  void PrintList(CStringList& lines);
+  void PrintList(const CStringList& lines);
   void Clear();
 
   // ---- Painting (the presenting thread) ----
