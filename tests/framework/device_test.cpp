@@ -172,19 +172,22 @@ TEST(DeviceState, DamagedChunksAreRefused) {
 }
 
 TEST(DeviceState, TreesRoundTrip) {
-  auto tree = [] {
+  auto tree = [](bool speaker) {
     CDevice* root = new CDevice();
     root->SetName("Machine");
     CDevice* timer = new CDevice();
     root->AddChild(timer, "PIT I8253", "PIT");
     for (const char* channel : {"CH0", "CH1", "CH2"}) timer->AddChild(new CDevice(), channel, nullptr);
     root->AddChild(new CDevice(), "Speaker", nullptr);
+    root->FindChild("Speaker")->SetEnabled(speaker);
     return root;
   };
-  EXPECT_TRUE(testsupport::StateRoundTrip(tree));
-  EXPECT_TRUE(testsupport::StateRoundTrip(tree, [](emu::CComponent* root) {
-    static_cast<CDevice*>(root)->FindChild("Speaker")->SetEnabled(false);
-  }));
+  EXPECT_TRUE(testsupport::StateRoundTrip([&] { return tree(true); }));
+  testsupport::Bytes withoutSpeaker;
+  EXPECT_TRUE(testsupport::StateRoundTrip([&] { return tree(false); }, nullptr, &withoutSpeaker));
+  // A tree that expects the speaker finds the end of the machine instead.
+  std::unique_ptr<CDevice> other(tree(true));
+  EXPECT_FALSE(testsupport::LoadComponentState(*other, withoutSpeaker));
 }
 
 TEST(DeviceMenu, DebuggerMenuGivesEachDeviceASubmenu) {

@@ -2,6 +2,9 @@
 
 #include <cstring>
 
+#include "common/stream.h"
+#include "common/tagged_archive.h"
+
 #include "emu/framework/device.h"
 #include "emu/framework/interrupt_service.h"
 #include "emu/framework/memory_map.h"
@@ -26,7 +29,6 @@ bool ReadMemory(void*, uint32_t, uint32_t size, void* destination, bool) {
   std::memset(destination, 0xA5, size);
   return true;
 }
-bool WriteMemory(void*, uint32_t, uint32_t, const void*) { return true; }
 bool TableHandler(void*, int32_t, int64_t, emu::ICpu*, uint64_t* result) {
   *result += 12;
   return true;
