@@ -60,6 +60,10 @@ bool ThreadSetCurrentPriority(int priority);
 // free objects that the thread may still touch. A thread that has already
 // passed ThreadBeginExit is not killed: false (it ends by itself soon).
 bool ThreadTerminate(Thread* thread, uint32_t code);
+// True where ThreadTerminate really stops the thread (Windows), false where it
+// only marks it (POSIX): there a killed thread may still wait on its events,
+// so they must be left allocated and unsignalled.
+bool ThreadTerminateStops();
 // Called by a thread function before its last touches of objects it shares
 // with its owner: false when the thread was terminated meanwhile (POSIX), in
 // which case it must return at once without touching them. Afterwards the

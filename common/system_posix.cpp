@@ -415,6 +415,8 @@ bool ThreadTerminate(Thread* thread, uint32_t code) {
   return ok;
 }
 
+bool ThreadTerminateStops() { return false; }
+
 bool ThreadBeginExit() {
   Thread* thread = currentThread;
   if (thread == nullptr) return true;

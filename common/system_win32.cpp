@@ -102,27 +102,34 @@ namespace {
 struct StartBlock {
   ThreadFunction function;
   void* argument;
+  HANDLE started;
 };
 
 unsigned __stdcall ThreadEntry(void* argument) {
-  StartBlock start = *static_cast<StartBlock*>(argument);
-  delete static_cast<StartBlock*>(argument);
-  return start.function(start.argument);
+  auto* block = static_cast<StartBlock*>(argument);
+  ThreadFunction function = block->function;
+  void* parameter = block->argument;
+  SetEvent(block->started);  // the block belongs to the starter again
+  return function(parameter);
 }
 
 }  // namespace
 
+// Returns only once the new thread runs its function: a thread killed while
+// the system still sets it up (loader lock, runtime start-up) would take
+// those down with it.
 Thread* ThreadStart(ThreadFunction function, void* argument) {
   if (function == nullptr) return nullptr;
-  StartBlock* start = new (std::nothrow) StartBlock{function, argument};
-  if (start == nullptr) return nullptr;
+  StartBlock block{function, argument, CreateEventW(nullptr, TRUE, FALSE, nullptr)};
+  if (block.started == nullptr) return nullptr;
   unsigned id = 0;
-  uintptr_t handle = _beginthreadex(nullptr, 0, ThreadEntry, start, 0, &id);
-  if (handle == 0) {
-    delete start;
-    return nullptr;
+  uintptr_t handle = _beginthreadex(nullptr, 0, ThreadEntry, &block, 0, &id);
+  if (handle != 0) {
+    HANDLE both[2] = {block.started, reinterpret_cast<HANDLE>(handle)};
+    WaitForMultipleObjects(2, both, FALSE, INFINITE);
   }
-  return reinterpret_cast<Thread*>(handle);
+  CloseHandle(block.started);
+  return handle == 0 ? nullptr : reinterpret_cast<Thread*>(handle);
 }
 
 WaitResult ThreadWait(Thread* thread, int32_t timeoutMs) {
@@ -155,6 +162,8 @@ bool ThreadSetCurrentPriority(int priority) { return SetThreadPriority(GetCurren
 bool ThreadTerminate(Thread* thread, uint32_t code) {
   return thread != nullptr && TerminateThread(H(thread), code) != FALSE;
 }
+
+bool ThreadTerminateStops() { return true; }
 
 bool ThreadBeginExit() { return true; }
 

@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cstring>
 
+#include "common/string.h"
 #include "common/system.h"
 
 namespace common {
@@ -113,6 +114,25 @@ void GetMemoryStatus(int64_t* totalMb, int64_t* availableMb) {
   bool ok = sys::MemoryStatus(&total, &available);
   if (totalMb != nullptr) *totalMb = ok ? total >> 20 : -1;
   if (availableMb != nullptr) *availableMb = ok ? available >> 20 : -1;
+}
+
+void GetBuildDescription(CString& text) {
+#if defined(__clang__)
+  const char* compiler = "Clang";
+  const int32_t version[] = {__clang_major__, __clang_minor__, __clang_patchlevel__};
+#elif defined(__GNUC__)
+  const char* compiler = "GCC";
+  const int32_t version[] = {__GNUC__, __GNUC_MINOR__, __GNUC_PATCHLEVEL__};
+#elif defined(_MSC_VER)
+  const char* compiler = "MSVC";
+  const int32_t version[] = {_MSC_VER / 100, _MSC_VER % 100, 0};
+#else
+  const char* compiler = "C++";
+  const int32_t version[] = {static_cast<int32_t>(__cplusplus / 100), 0, 0};
+#endif
+  text.Format("Unicode, %s, %s %ld", sizeof(void*) == 8 ? "x64" : "x86", compiler, version[0]);
+  text.AppendFormat(".%.1ld", version[1]);
+  text.AppendFormat(".%.1ld", version[2]);
 }
 
 // ---- SHA-1 ----------------------------------------------------------------

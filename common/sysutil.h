@@ -54,6 +54,9 @@ bool GetWindowsVersion(int32_t* major, int32_t* minor);
 int32_t GetWindowsMajorVersion();
 // Physical memory in MB; both -1 when the query fails.
 void GetMemoryStatus(int64_t* totalMb, int64_t* availableMb);
+// "Unicode, x86" or "Unicode, x64", then the compiler's short name and its
+// version ("Unicode, x64, GCC 12.2.0"); replaces the string's content.
+void GetBuildDescription(CString& text);
 // SHA-1 (FIPS 180) of a byte block as five 32-bit words.
 void Sha1Digest(const void* data, uint64_t length, uint32_t* h0, uint32_t* h1,
                 uint32_t* h2, uint32_t* h3, uint32_t* h4);

@@ -149,6 +149,8 @@ uint32_t Spin(void*) {
 }
 
 TEST(SystemThread, TerminateEndsAThreadWithTheGivenCode) {
+  releaseSpinner = false;  // the test may run more than once
+  spinnerExit = 0;
   sys::Thread* thread = sys::ThreadStart(Spin, nullptr);
   ASSERT_NE(thread, nullptr);
   EXPECT_EQ(sys::ThreadWait(thread, 20), sys::WaitResult::TimedOut);

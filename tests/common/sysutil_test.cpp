@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "common/string.h"
 #include "common/system.h"
 #include "support/temp_folder.h"
 
@@ -110,6 +111,23 @@ TEST(SysUtil, FileHelpers) {
   const std::string missing = Narrow(temp.Join(u"missing.bin"));
   EXPECT_EQ(ReadFileBytes(missing.c_str(), buffer, 4), 0);
   EXPECT_EQ(GetFileSize(missing.c_str()), 0);
+}
+
+TEST(SysUtil, BuildDescription) {
+  char expected[96];
+#if defined(__clang__)
+  std::snprintf(expected, sizeof(expected), "Clang %d.%d.%d", __clang_major__, __clang_minor__, __clang_patchlevel__);
+#else
+  std::snprintf(expected, sizeof(expected), "GCC %d.%d.%d", __GNUC__, __GNUC_MINOR__, __GNUC_PATCHLEVEL__);
+#endif
+  const std::string processor = sizeof(void*) == 8 ? "Unicode, x64, " : "Unicode, x86, ";
+  CAnsiString narrow("left over from before");
+  GetBuildDescription(narrow);
+  EXPECT_EQ(std::string(narrow.GetAnsi()), processor + expected);
+  CWideString wide;
+  wide.AssignAnsi("old");
+  GetBuildDescription(wide);
+  EXPECT_EQ(std::string(wide.GetAnsi()), processor + expected);
 }
 
 std::string Sha1Hex(const std::string& data) {
