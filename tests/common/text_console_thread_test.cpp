@@ -22,6 +22,7 @@ struct CShared {
   CTextConsole console;
   std::atomic<bool> done{false};
   std::atomic<int> changes{0};
+  std::atomic<int> paints{0};
 };
 
 uint32_t Printer(void* argument) {
@@ -36,6 +37,11 @@ uint32_t Printer(void* argument) {
       shared->console.PrintColoured(text, common::ColorTraceWrite, true);
     }
     if (i % 500 == 0) shared->console.SetIgnoreDuplicates(i % 1000 == 0);
+    // Now and then wait for a paint, so that printing and painting overlap.
+    if (i % 300 == 299) {
+      const int seen = shared->paints.load();
+      for (int n = 0; n < 2000 && shared->paints.load() == seen; ++n) common::sys::SleepMs(0);
+    }
   }
   shared->done.store(true);
   return 0;
@@ -54,7 +60,7 @@ TEST(TextConsoleThreads, PrintWhilePaintingAndTyping) {
   while (!shared.done.load() || paints < 3) {
     if (shared.console.IsChanged()) {
       ASSERT_TRUE(shared.console.Paint(surface));
-      ++paints;
+      shared.paints.store(++paints);
     }
     shared.console.SetKeyState('A' + paints % 26, true, false);
     shared.console.SetKeyState('A' + paints % 26, false, false);

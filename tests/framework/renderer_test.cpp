@@ -229,6 +229,7 @@ struct CShared {
   CTestRenderer renderer;
   std::atomic<bool> done{false};
   std::atomic<int> frames{0};
+  std::atomic<int> presented{0};
 };
 
 uint32_t Emulation(void* argument) {
@@ -238,6 +239,11 @@ uint32_t Emulation(void* argument) {
     if (frame % 50 == 0) shared->renderer.RequestRedraw();
     shared->renderer.EndFrame(true, 4.0f / 3.0f);
     shared->frames.fetch_add(1);
+    // Now and then wait for the GUI side, so that both really overlap.
+    if (frame % 1000 == 999) {
+      const int seen = shared->presented.load();
+      for (int i = 0; i < 2000 && shared->presented.load() == seen; ++i) common::sys::SleepMs(0);
+    }
   }
   shared->done.store(true);
   return 0;
@@ -249,11 +255,11 @@ TEST(Renderer, EndOfFrameAgainstPresentation) {
   common::sys::Thread* thread = common::sys::ThreadStart(Emulation, &shared);
   ASSERT_NE(thread, nullptr);
   int presented = 0;
-  while (!shared.done.load()) {
-    if (shared.renderer.PresentIfNeeded(presented % 100 == 99)) ++presented;
+  do {
+    if (shared.renderer.PresentIfNeeded(presented % 100 == 99)) shared.presented.store(++presented);
     if (presented % 10 == 0) shared.renderer.GetVSync(false);
     common::sys::SleepMs(0);
-  }
+  } while (!shared.done.load());
   EXPECT_EQ(common::sys::ThreadWait(thread, -1), common::sys::WaitResult::Signalled);
   common::sys::ThreadClose(thread);
   EXPECT_EQ(shared.frames.load(), 20000);
