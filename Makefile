@@ -4,7 +4,7 @@ JOBS    ?= $(shell nproc)
 BUILD   ?= build
 SRC     := $(CURDIR)
 
-CONFIGS := native asan win64 win32
+CONFIGS := native asan tsan win64 win32
 
 native_FLAGS := -DCMAKE_BUILD_TYPE=Release
 asan_FLAGS   := -DCMAKE_BUILD_TYPE=Debug -DQEL_SANITIZE=ON
