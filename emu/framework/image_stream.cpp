@@ -2,6 +2,8 @@
 
 namespace emu {
 
+// ---- Base -------------------------------------------------------------------
+
 CImageStreamBase::~CImageStreamBase() = default;
 
 bool CImageStreamBase::GetGeometry(uint64_t*, uint64_t*, uint64_t*, uint64_t*) { return false; }
@@ -12,56 +14,63 @@ uint64_t CImageStreamBase::WriteSector(const void*, uint64_t, uint64_t, uint64_t
   return 0;
 }
 
-CImageStream::CImageStream() : inner_(&file_) {}
+// ---- Proxy ------------------------------------------------------------------
 
-CImageStream::~CImageStream() = default;
+CStreamProxy::CStreamProxy(common::CStream* inner, bool ownsInner)
+    : inner_(inner), ownsInner_(ownsInner) {}
 
-bool CImageStream::IsOpen() const { return inner_->IsOpen(); }
-bool CImageStream::IsGrowable() const { return inner_->IsGrowable(); }
-bool CImageStream::IsSeekable() const { return inner_->IsSeekable(); }
-bool CImageStream::CanRead() const { return inner_->CanRead(); }
-bool CImageStream::CanWrite() const { return inner_->CanWrite(); }
-int64_t CImageStream::GetSize() const { return inner_->GetSize(); }
-bool CImageStream::SetSize(int64_t size) { return inner_->SetSize(size); }
-int64_t CImageStream::GetPosition() const { return inner_->GetPosition(); }
-bool CImageStream::Seek(int64_t position) { return inner_->Seek(position); }
-int64_t CImageStream::Read(void* buffer, int64_t count) { return inner_->Read(buffer, count); }
-int64_t CImageStream::Write(const void* buffer, int64_t count) {
-  return inner_->Write(buffer, count);
+CStreamProxy::~CStreamProxy() {
+  if (ownsInner_) delete inner_;
 }
 
-int64_t CImageStream::ReadAt(void* buffer, int64_t position, int64_t count) {
-  if (!inner_->Seek(position)) return 0;
+bool CStreamProxy::IsOpen() const { return inner_ && inner_->IsOpen(); }
+bool CStreamProxy::IsGrowable() const { return inner_ && inner_->IsGrowable(); }
+bool CStreamProxy::IsSeekable() const { return inner_ && inner_->IsSeekable(); }
+bool CStreamProxy::CanRead() const { return inner_ && inner_->CanRead(); }
+bool CStreamProxy::CanWrite() const { return inner_ && inner_->CanWrite(); }
+int64_t CStreamProxy::GetSize() const { return inner_ ? inner_->GetSize() : 0; }
+bool CStreamProxy::SetSize(int64_t size) { return inner_ && inner_->SetSize(size); }
+int64_t CStreamProxy::GetPosition() const { return inner_ ? inner_->GetPosition() : 0; }
+bool CStreamProxy::Seek(int64_t position) { return inner_ && inner_->Seek(position); }
+
+int64_t CStreamProxy::Read(void* buffer, int64_t count) {
+  return inner_ ? inner_->Read(buffer, count) : 0;
+}
+
+int64_t CStreamProxy::Write(const void* buffer, int64_t count) {
+  return inner_ ? inner_->Write(buffer, count) : 0;
+}
+
+int64_t CStreamProxy::ReadAt(void* buffer, int64_t position, int64_t count) {
+  if (!inner_ || !inner_->Seek(position)) return 0;
   return inner_->Read(buffer, count);
 }
 
-int64_t CImageStream::WriteAt(const void* buffer, int64_t position, int64_t count) {
-  if (!inner_->Seek(position)) return 0;
+int64_t CStreamProxy::WriteAt(const void* buffer, int64_t position, int64_t count) {
+  if (!inner_ || !inner_->Seek(position)) return 0;
   return inner_->Write(buffer, count);
 }
 
-bool CImageStream::Open(const common::CPath& path) {
-  if (file_.IsOpen() || memory_.IsOpen() || (folder_ && folder_->IsOpen())) return false;
-  ready_ = true;
-  if (common::FileExists(path)) {
-    inner_ = &file_;
-    return file_.Open(path, false);
-  }
-  if (common::IsDirectory(path)) {
-    if (!folder_) return false;
-    inner_ = folder_;
-    if (!folder_->Open(path)) return false;
-    ready_ = folder_->IsReady();
-    return true;
-  }
+// ---- The drive's image stream -------------------------------------------------
+
+// The file image is a member: the proxy only points at it.
+CImageStream::CImageStream() : CStreamProxy(&file_, false) {}
+
+CImageStream::~CImageStream() = default;
+
+bool CImageStream::Open(common::CWideString path) {
+  if (file_.IsOpen() || memory_.IsOpen()) return false;
+  plainImage_ = true;
+  if (!common::FileExists(path)) return false;
+  if (ownsInner_) delete inner_;
   inner_ = &file_;
-  return false;
+  ownsInner_ = false;
+  return file_.Open(path, false);
 }
 
 void CImageStream::Close() {
   file_.Close();
   memory_.Close();
-  if (folder_) folder_->Close();
 }
 
 }  // namespace emu

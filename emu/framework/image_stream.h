@@ -1,47 +1,48 @@
 #pragma once
 // The streams through which a drive reaches its medium. A drive holds one
-// CImageStream by value; it forwards every stream operation to its current
-// inner stream: the file image, or a folder image that the drive may attach.
+// CImageStream by value: a stream proxy whose inner stream is its own file
+// image; beside it lies a memory image that nothing opens yet. Devices use
+// the image as a plain stream (size, read at, write at, set size).
+//
+// An image may declare a geometry and be addressed by sector; every image of
+// this system keeps the base answers, so drives address images linearly at
+// (((cylinder * heads) + head) * sectors + sector) * sector size.
+//
+// The state of one image (a hard disk's file and memory images):
+//   F8 "VER" 00 00   F8 "SIZE" 47 size (64-bit)   [F8 "POS" 47 position, when size > 0]
 #include <cstdint>
 
 #include "common/path.h"
 #include "common/stream.h"
 
+namespace common {
+class CTaggedArchive;
+}
+
 namespace emu {
 
-// A stream over a drive image. Beyond the stream operations an image may
-// declare a geometry and be addressed by sector; every image of this system
-// keeps the base answers and is addressed linearly.
 class CImageStreamBase : public common::CStream {
  public:
   ~CImageStreamBase() override;
+  virtual bool Open(common::CWideString path) = 0;
+  virtual void Close() = 0;
+  // false: the image declares no geometry.
   virtual bool GetGeometry(uint64_t* cylinders, uint64_t* heads, uint64_t* sectors,
                            uint64_t* sectorSize);
+  // The bytes moved; 0 in the base.
   virtual uint64_t ReadSector(void* buffer, uint64_t cylinder, uint64_t head, uint64_t sector,
                               uint64_t sectorSize);
   virtual uint64_t WriteSector(const void* buffer, uint64_t cylinder, uint64_t head,
                                uint64_t sector, uint64_t sectorSize);
 };
 
-// An image that a folder of files makes up; a drive owns it.
-class CFolderImage : public CImageStreamBase {
+// Forwards every stream operation to an inner stream, which it may own.
+class CStreamProxy : public CImageStreamBase {
  public:
-  virtual bool Open(const common::CPath& path) = 0;
-  virtual void Close() = 0;
-  // Whether the opened folder makes a usable image.
-  virtual bool IsReady() = 0;
-};
-
-class CImageFile : public common::CFileStream {};
-
-class CImageMemory : public common::CMemoryStream {};
-
-class CImageStream : public CImageStreamBase {
- public:
-  CImageStream();
-  ~CImageStream() override;
-  CImageStream(const CImageStream&) = delete;
-  CImageStream& operator=(const CImageStream&) = delete;
+  CStreamProxy(common::CStream* inner, bool ownsInner);
+  ~CStreamProxy() override;
+  CStreamProxy(const CStreamProxy&) = delete;
+  CStreamProxy& operator=(const CStreamProxy&) = delete;
 
   bool IsOpen() const override;
   bool IsGrowable() const override;
@@ -58,30 +59,50 @@ class CImageStream : public CImageStreamBase {
   int64_t ReadAt(void* buffer, int64_t position, int64_t count) override;
   int64_t WriteAt(const void* buffer, int64_t position, int64_t count) override;
 
-  // An existing file opens as the file image (read-write when it can, else
-  // read-only); a folder opens through the folder image when one is
-  // attached. false when an image is open already.
-  bool Open(const common::CPath& path);
-  void Close();
+  common::CStream* GetInnerStream() const { return inner_; }
+
+ protected:
+  common::CStream* inner_;
+  bool ownsInner_;
+};
+
+// A file-backed image.
+class CImageFile : public common::CFileStream {
+ public:
+  bool SaveState(common::CTaggedArchive& archive);
+  // error receives "Disk image size was changed!" when the saved size differs.
+  bool LoadState(common::CTaggedArchive& archive, common::CString& error);
+};
+
+// A memory-held image.
+class CImageMemory : public common::CMemoryStream {
+ public:
+  bool SaveState(common::CTaggedArchive& archive);
+  // error receives "Size of image size was changed!" when the saved size differs.
+  bool LoadState(common::CTaggedArchive& archive, common::CString& error);
+};
+
+class CImageStream : public CStreamProxy {
+ public:
+  CImageStream();
+  ~CImageStream() override;
+
+  // Opens an existing regular file, read-write when it allows, else
+  // read-only. false for a folder, a missing file, or while the file or
+  // the memory image is open.
+  bool Open(common::CWideString path) override;
+  // Closes the file and the memory image.
+  void Close() override;
 
   CImageFile& GetFileImage() { return file_; }
   CImageMemory& GetMemoryImage() { return memory_; }
-  // The drive attaches (and owns) an optional folder image; detaching it
-  // makes the file image the inner stream again.
-  void SetFolderImage(CFolderImage* folder) {
-    if (inner_ == folder_) inner_ = &file_;
-    folder_ = folder;
-  }
-  CFolderImage* GetFolderImage() const { return folder_; }
-  common::CStream* GetInnerStream() const { return inner_; }
-  bool IsReady() const { return ready_; }
+  // Set by every Open: the image is a plain file (it always is here).
+  bool IsPlainImage() const { return plainImage_; }
 
  private:
   CImageFile file_;
   CImageMemory memory_;
-  CFolderImage* folder_ = nullptr;
-  bool ready_ = false;
-  common::CStream* inner_;
+  bool plainImage_ = true;
 };
 
 }  // namespace emu

@@ -109,9 +109,9 @@ TEST(ImageStream, OpensFilesAndForwardsToThem) {
   emu::CImageStream image;
   EXPECT_FALSE(image.IsOpen());
   EXPECT_FALSE(image.Open(common::CPath(folder.Join(u"missing.fdd").c_str())));
-  EXPECT_FALSE(image.Open(common::CPath(folder.Path().c_str())));  // a folder, no folder image
+  EXPECT_FALSE(image.Open(common::CPath(folder.Path().c_str())));  // a folder
   ASSERT_TRUE(image.Open(path));
-  EXPECT_TRUE(image.IsReady());
+  EXPECT_TRUE(image.IsPlainImage());
   EXPECT_EQ(image.GetInnerStream(), &image.GetFileImage());
   EXPECT_EQ(image.GetSize(), 10);
   char buffer[4] = {};
