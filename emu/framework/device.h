@@ -16,7 +16,10 @@
 #include "emu/framework/component_group.h"
 
 namespace common {
+class CFileStream;
 class CImage;
+class CMemoryStream;
+class CPath;
 class CStream;
 class CStringList;
 class CTokenIterator;
@@ -93,6 +96,65 @@ class CDevice : public CComponentGroup {
   bool Trace(bool traceSwitch, bool breakSwitch, const char* format, ...) QEL_PRINTF_TRACE;
   // One line in the trace colour.
   void PrintInfo(const char* format, ...) QEL_PRINTF_MEMBER;
+
+  // ---- Data files (ROM images) ------------------------------------------------
+  // A name is looked up as configs/<model id>/name, configs/<machine id>/name,
+  // configs/name and name under the program folder, then the same four under
+  // the program data folder when it exists; the ids are the machine's (a
+  // device of no computer looks in "configs" and the roots only). A name
+  // that is absolute or holds a ".." element is not looked up. Up to five
+  // alternative names are tried in order; the list ends at the first empty
+  // one. The operations print their failures (and the loaders their
+  // success) under the description; the search alone prints nothing.
+  //
+  // true when a candidate exists; path then holds it, else it is emptied.
+  bool FindDataFile(const common::CPath& name, common::CPath& path);
+  // The stream open at position 0 on the first name found that opens and is
+  // not empty: its index 1 to 5; 0 (the stream closed) when none is.
+  int OpenDataFile(common::CFileStream& stream, const common::CAnsiString& description,
+                   const common::CPath& name1, const common::CPath& name2,
+                   const common::CPath& name3, const common::CPath& name4,
+                   const common::CPath& name5, bool logLoaded);
+  // Loads the file whole into the target (an owned buffer of its size);
+  // limits of 0 do not limit. The index of the name used, or 0.
+  int LoadDataFile(common::CMemoryStream& target, uint32_t minSize, uint32_t maxSize,
+                   const common::CAnsiString& description, const common::CPath& name1,
+                   const common::CPath& name2, const common::CPath& name3,
+                   const common::CPath& name4, const common::CPath& name5);
+  // Copies the file into the RAM of the memory map from address on, until
+  // the file or the RAM ends; the index, or 0.
+  int LoadDataFileAt(uint32_t address, uint32_t minSize, uint32_t maxSize,
+                     const common::CAnsiString& description, const common::CPath& name1,
+                     const common::CPath& name2, const common::CPath& name3,
+                     const common::CPath& name4, const common::CPath& name5);
+  // The same, answering the file's size (0 on failure).
+  int64_t LoadDataFileBytesAt(uint32_t address, uint32_t minSize, uint32_t maxSize,
+                              const common::CAnsiString& description, const common::CPath& name1,
+                              const common::CPath& name2, const common::CPath& name3,
+                              const common::CPath& name4, const common::CPath& name5);
+  // Reads the file whole into the caller's buffer, which must hold it (the
+  // maximum size bounds it); the count read, 0 on failure.
+  int64_t LoadDataFileToBuffer(void* buffer, uint64_t address, uint32_t minSize, uint32_t maxSize,
+                               const common::CAnsiString& description, const common::CPath& name1,
+                               const common::CPath& name2, const common::CPath& name3,
+                               const common::CPath& name4, const common::CPath& name5);
+  // LoadDataFileAt so that the file's last byte lies just below endAddress;
+  // 0 when the file is larger than endAddress.
+  int LoadDataFileBelow(uint32_t endAddress, uint32_t minSize, uint32_t maxSize,
+                        const common::CAnsiString& description, const common::CPath& name1,
+                        const common::CPath& name2, const common::CPath& name3,
+                        const common::CPath& name4, const common::CPath& name5);
+  // Two files of equal size interleaved byte by byte: the first at the even
+  // offsets from address on, the second at the odd ones.
+  bool LoadDataFilePairAt(uint32_t address, const common::CAnsiString& description,
+                          const common::CPath& first, const common::CPath& second,
+                          const common::CPath& firstAlternative,
+                          const common::CPath& secondAlternative);
+  bool LoadDataFilePairBelow(uint32_t endAddress, const common::CAnsiString& description,
+                             const common::CPath& first, const common::CPath& second);
+  // Replaces the device's "IRQ" signal binding by one on line (none for a
+  // negative line).
+  void DeclareIrq(int32_t line, bool flag, uint8_t count);
 
   static constexpr uint32_t kColorTrace = 0xFF9696FFu;
   static constexpr uint32_t kColorBreak = 0xFFFF4B4Bu;
