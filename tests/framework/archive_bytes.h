@@ -34,6 +34,30 @@ class CBytes {
   CBytes& Bool(const char* tag, bool value) {
     return Record(tag, 0x40).Raw({static_cast<uint8_t>(value ? 1 : 0)});
   }
+  CBytes& I32(const char* tag, int32_t value) {
+    Record(tag, 0x43);
+    const uint32_t bits = static_cast<uint32_t>(value);
+    for (int i = 0; i < 4; ++i) data.push_back(static_cast<uint8_t>(bits >> (8 * i)));
+    return *this;
+  }
+  CBytes& I64(const char* tag, int64_t value) {
+    Record(tag, 0x47);
+    const uint64_t bits = static_cast<uint64_t>(value);
+    for (int i = 0; i < 8; ++i) data.push_back(static_cast<uint8_t>(bits >> (8 * i)));
+    return *this;
+  }
+  // A wide string record: type 81, count of characters with the terminator.
+  CBytes& Wide(const char* tag, const char16_t* text) {
+    Record(tag, 0x81);
+    uint32_t count = 1;
+    for (const char16_t* c = text; *c; ++c) ++count;
+    for (int i = 0; i < 4; ++i) data.push_back(static_cast<uint8_t>(count >> (8 * i)));
+    for (uint32_t i = 0; i < count; ++i) {
+      data.push_back(static_cast<uint8_t>(text[i] & 0xFF));
+      data.push_back(static_cast<uint8_t>(text[i] >> 8));
+    }
+    return *this;
+  }
   CBytes& U64(const char* tag, uint64_t value) {
     Record(tag, 0x07);
     for (int i = 0; i < 8; ++i) data.push_back(static_cast<uint8_t>(value >> (8 * i)));
