@@ -61,8 +61,8 @@ bool CComputer::SaveSettings() {
   const common::CAnsiString folder(kSettingsFolder);
   common::CreateFolder(common::CPath(root, common::CPath(), folder, common::CPath()));
   if (CDriveManager* drives = GetPartDriveManager()) {
-    drives->SaveSettingsFile(
-        common::CPath(root, folder, common::CAnsiString(GetMachineId()), common::CAnsiString("drv")));
+    drives->SaveSettingsFile(common::CPath(root, folder, common::CAnsiString(GetMachineId()),
+                                           common::CAnsiString("drv")));
   }
   common::CFileStream file;
   if (!file.Create(common::CPath(root, folder, common::CAnsiString(GetSettingsName()),

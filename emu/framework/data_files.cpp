@@ -121,11 +121,11 @@ namespace {
 
 // Open with the size limits of the loaders: the index and the stream open on
 // the file, or 0 after the failure's line.
-int OpenWithLimits(CDevice& device, common::CFileStream& stream, uint32_t minSize,
-                   uint32_t maxSize, const common::CAnsiString& description,
+int OpenWithLimits(CDevice& device, common::CFileStream& stream, uint32_t minSize, uint32_t maxSize,
+                   const common::CAnsiString& description,
                    const common::CPath* const names[kNameCount]) {
-  const int k = device.OpenDataFile(stream, description, *names[0], *names[1], *names[2],
-                                    *names[3], *names[4], false);
+  const int k = device.OpenDataFile(stream, description, *names[0], *names[1], *names[2], *names[3],
+                                    *names[4], false);
   if (k == 0) return 0;
   const common::CPath& name = *names[k - 1];
   const int64_t size = stream.GetSize();
@@ -248,10 +248,9 @@ int64_t CDevice::LoadDataFileToBuffer(void* buffer, uint64_t address, uint32_t m
 }
 
 int CDevice::LoadDataFileBelow(uint32_t endAddress, uint32_t minSize, uint32_t maxSize,
-                               const common::CAnsiString& description,
-                               const common::CPath& name1, const common::CPath& name2,
-                               const common::CPath& name3, const common::CPath& name4,
-                               const common::CPath& name5) {
+                               const common::CAnsiString& description, const common::CPath& name1,
+                               const common::CPath& name2, const common::CPath& name3,
+                               const common::CPath& name4, const common::CPath& name5) {
   common::CFileStream file;
   if (OpenDataFile(file, description, name1, name2, name3, name4, name5, false) == 0) return 0;
   const int64_t size = file.GetSize();
@@ -268,8 +267,7 @@ bool CDevice::LoadDataFilePairAt(uint32_t address, const common::CAnsiString& de
   const common::CPath none;
   common::CFileStream firstFile;
   common::CFileStream secondFile;
-  if (OpenDataFile(firstFile, description, first, firstAlternative, none, none, none, false) ==
-          0 ||
+  if (OpenDataFile(firstFile, description, first, firstAlternative, none, none, none, false) == 0 ||
       OpenDataFile(secondFile, description, second, secondAlternative, none, none, none, false) ==
           0) {
     return false;

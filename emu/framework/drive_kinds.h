@@ -3,10 +3,10 @@
 namespace emu {
 
 struct DriveKindNames {
-  const char* name;           // "FDD"
-  const char* statePrefix;    // "FD"
-  const char* settingsStem;   // "fdd"
-  const char* messageName;    // "FDD" in "[FDD_%ld ERROR]"
+  const char* name;          // "FDD"
+  const char* statePrefix;   // "FD"
+  const char* settingsStem;  // "fdd"
+  const char* messageName;   // "FDD" in "[FDD_%ld ERROR]"
 };
 
 extern const DriveKindNames kDriveKindNames[5];

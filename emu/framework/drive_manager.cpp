@@ -7,9 +7,8 @@
 namespace emu {
 
 const DriveKindNames kDriveKindNames[kDriveKindCount] = {
-    {"FDD", "FD", "fdd", "FDD"},    {"HDD", "HD", "hdd", "HDD"},
-    {"CART", "CR", "cart", "CART"}, {"CDROM", "CD", "cdd", "CDD"},
-    {"ROM", "RM", "rom", "ROM"},
+    {"FDD", "FD", "fdd", "FDD"},   {"HDD", "HD", "hdd", "HDD"}, {"CART", "CR", "cart", "CART"},
+    {"CDROM", "CD", "cdd", "CDD"}, {"ROM", "RM", "rom", "ROM"},
 };
 
 // ---- Base -------------------------------------------------------------------
@@ -38,8 +37,7 @@ void CDriveManager::OnDriveChanged(CDrive* drive, bool before) {
 bool CDriveManager::SetCount(int kind, int count) {
   if (kind < 0 || kind >= kDriveKindCount) return false;
   CKindDrives& entry = kinds[kind];
-  if (count < 0 || count > kMaxDrivesPerKind ||
-      count == static_cast<int>(entry.drives.size())) {
+  if (count < 0 || count > kMaxDrivesPerKind || count == static_cast<int>(entry.drives.size())) {
     return false;
   }
   OnDriveChanged(nullptr, true);

@@ -74,8 +74,7 @@ bool CDriveManager::SaveDrive(common::CTaggedArchive& archive, int kind, int ind
          drive->image.GetMemoryImage().SaveState(archive) && archive.EndGroup(group);
 }
 
-bool CDriveManager::LoadStateData(common::CTaggedArchive& archive,
-                                  common::CAnsiString* context) {
+bool CDriveManager::LoadStateData(common::CTaggedArchive& archive, common::CAnsiString* context) {
   uint8_t version = 0xFF;
   if (!archive.ReadUInt8(version, "VER") || version != 0) return false;
   if (!archive.ReadHeader("_DRIVES", common::CTaggedArchive::kGroupBegin, nullptr)) return false;
@@ -129,11 +128,10 @@ bool CDriveManager::LoadDrive(common::CTaggedArchive& archive, int kind, int ind
   if (kind == kDriveHdd) {
     const common::CAnsiString group = HardDiskGroup(index);
     common::CAnsiString reason;
-    const bool ok =
-        archive.ReadHeader(group, common::CTaggedArchive::kGroupBegin, nullptr) &&
-        drive->image.GetFileImage().LoadState(archive, reason) &&
-        drive->image.GetMemoryImage().LoadState(archive, reason) &&
-        archive.ReadHeader(group, common::CTaggedArchive::kGroupEnd, nullptr);
+    const bool ok = archive.ReadHeader(group, common::CTaggedArchive::kGroupBegin, nullptr) &&
+                    drive->image.GetFileImage().LoadState(archive, reason) &&
+                    drive->image.GetMemoryImage().LoadState(archive, reason) &&
+                    archive.ReadHeader(group, common::CTaggedArchive::kGroupEnd, nullptr);
     if (!ok) {
       if (context && !reason.IsEmpty()) context->AssignAnsiString(reason);
       return false;

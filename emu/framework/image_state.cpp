@@ -15,8 +15,8 @@ bool SaveImageState(common::CStream& image, common::CTaggedArchive& archive) {
   return true;
 }
 
-bool LoadImageState(common::CStream& image, common::CTaggedArchive& archive,
-                    common::CString& error, const char* sizeMessage) {
+bool LoadImageState(common::CStream& image, common::CTaggedArchive& archive, common::CString& error,
+                    const char* sizeMessage) {
   uint8_t version = 0xFF;
   if (!archive.ReadUInt8(version, "VER") || version != 0) return false;
   int64_t stored = 0;

@@ -20,8 +20,10 @@ CMachine::CMachine() { machine_ = this; }
 
 CMachine::~CMachine() {
   // No device may outlive the parts it points at: the devices go first, the
-  // part group (a member) after this body.
+  // part group (a member) after this body. What the devices do on their way
+  // out no longer reaches the machine.
   if (partMemory_) partMemory_->SetMachine(nullptr);
+  if (partDrives_) partDrives_->changeCallback = nullptr;
   DeleteChildren();
 }
 
@@ -39,7 +41,12 @@ bool CMachine::AddChild(CComponent* child, const char* name, const char* shortId
 
 void CMachine::DeleteChildren() {
   cpus_.clear();
-  CDevice::DeleteChildren();
+  // A device that, while it is deleted, makes the machine walk its devices
+  // (a reset after a drive change, a rebinding) finds the list empty rather
+  // than the devices already deleted.
+  std::vector<CComponent*> devices;
+  devices.swap(children_);
+  for (CComponent* device : devices) delete device;
 }
 
 ICpu* CMachine::GetCpu() { return cpus_.empty() ? nullptr : cpus_.front().cpu; }

@@ -1,3 +1,5 @@
+#include "emu/framework/drive_manager.h"
+
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -9,7 +11,6 @@
 #include "common/stream.h"
 #include "common/tagged_archive.h"
 #include "common/text_console.h"
-#include "emu/framework/drive_manager.h"
 #include "framework/archive_bytes.h"
 #include "framework/file_helpers.h"
 #include "framework/test_doubles.h"
@@ -144,11 +145,11 @@ TEST_F(DriveManagerTest, CountsCreateAndDeleteDrivesBetweenOnePairOfNotification
   log_.clear();
   ASSERT_TRUE(manager_.SetFddCount(1));
   EXPECT_EQ(log_, (std::vector<Notification>{{nullptr, true},
-                                              {second, true},
-                                              {second, false},
-                                              {second, true},
-                                              {second, false},
-                                              {nullptr, false}}));
+                                             {second, true},
+                                             {second, false},
+                                             {second, true},
+                                             {second, false},
+                                             {nullptr, false}}));
   EXPECT_EQ(manager_.allDrives.size(), 1u);
 
   ASSERT_TRUE(manager_.SetHddCount(1));
@@ -175,7 +176,7 @@ TEST_F(DriveManagerTest, AllDrivesInCreationOrderAndLookupByKind) {
   struct Case {
     const char* kind;
     const emu::CDrive* drive;
-  } cases[] = {{"FDD", all[0]}, {"cart", all[2]}, {"FD", nullptr},
+  } cases[] = {{"FDD", all[0]},    {"cart", all[2]}, {"FD", nullptr},
                {"CDROM", nullptr}, {"HDD", nullptr}, {"TAPE", nullptr}};
   for (const Case& c : cases) {
     common::CAnsiString text(c.kind);
@@ -206,6 +207,7 @@ TEST_F(DriveManagerTest, AllDrivesInCreationOrderAndLookupByKind) {
 TEST_F(DriveManagerTest, OneEmptyFloppyIsTheDocumentedChunk) {
   ASSERT_TRUE(manager_.SetFddCount(1));
   // Written from the format: VER, the group, the counts and drive 0's records.
+  // clang-format off
   const Bytes drives = {
       0xF8, 0x81, 0x82, 0x03, 0x00, 'V', 'E', 'R', 0x00, 0x00,
       0xF0, 0x81, 0x86, 0x07, 0x00, '_', 'D', 'R', 'I', 'V', 'E', 'S',
@@ -223,6 +225,7 @@ TEST_F(DriveManagerTest, OneEmptyFloppyIsTheDocumentedChunk) {
       0xF8, 0x81, 0x84, 0x05, 0x00, 'R', 'M', 'C', 'N', 'T', 0x43, 0x00, 0x00, 0x00, 0x00,
       0xFF, 0x81, 0x86, 0x07, 0x00, '_', 'D', 'R', 'I', 'V', 'E', 'S',
   };
+  // clang-format on
   ASSERT_EQ(drives.size(), 187u);
   const Bytes saved = Save();
   EXPECT_EQ(saved, InGroup(drives));
@@ -245,8 +248,7 @@ TEST_F(DriveManagerTest, AStateOfAnotherConfigurationTouchesNoDrive) {
   const common::CPath image = File(u"kept.fdd", 64);
   ASSERT_TRUE(drive->Mount(image));
   log_.clear();
-  const Bytes wrongFloppies =
-      FloppyState(1, {{u"", 0, false, false}, {u"", 0, false, false}}, 2);
+  const Bytes wrongFloppies = FloppyState(1, {{u"", 0, false, false}, {u"", 0, false, false}}, 2);
   EXPECT_FALSE(Load(wrongFloppies));
   const Bytes wrongTotal = FloppyState(2, {{u"", 0, false, false}}, 1);
   EXPECT_FALSE(Load(wrongTotal));
@@ -283,16 +285,15 @@ TEST_F(DriveManagerTest, LoadRemountsChangedPathsAndReportsWhatCannotBeMounted) 
   // Paths that cannot be mounted are reported, never opened.
   const std::u16string missing = temp_.Join(u"missing.fdd");
   const std::u16string folder = temp_.Path();
-  const std::u16string devices[] = {missing, folder, u"NUL", u"\\\\.\\PhysicalDrive0",
-                                    u"\\\\?\\C:\\x.fdd", u"C:\\games\\CON"};
+  const std::u16string devices[] = {
+      missing, folder, u"NUL", u"\\\\.\\PhysicalDrive0", u"\\\\?\\C:\\x.fdd", u"C:\\games\\CON"};
   for (const std::u16string& path : devices) {
     console_.Clear();
     EXPECT_FALSE(Load(FloppyState(1, {{path.c_str(), 0, false, false}}, 1)))
         << frameworktest::Narrow(path);
-    EXPECT_EQ(Lines(), (std::vector<ConsoleLine>{
-                           {"[FDD_0 ERROR] Can not load file \"" + frameworktest::Narrow(path) +
-                                "\"!",
-                            kErrorColour}}));
+    EXPECT_EQ(Lines(), (std::vector<ConsoleLine>{{"[FDD_0 ERROR] Can not load file \"" +
+                                                      frameworktest::Narrow(path) + "\"!",
+                                                  kErrorColour}}));
     EXPECT_FALSE(drive->image.IsOpen());
     EXPECT_EQ(Text(manager_.lastPath), u"last path");
     EXPECT_EQ(Text(manager_.lastFolder), u"last folder");
@@ -304,10 +305,11 @@ TEST_F(DriveManagerTest, ASizeThatChangedIsRefused) {
   const common::CPath image = File(u"disk.fdd", 737280);
   ASSERT_TRUE(manager_.GetDrive(emu::kDriveFdd, 0)->Mount(image));
   EXPECT_FALSE(Load(FloppyState(1, {{image.GetWide(), 819200, true, false}}, 1)));
-  EXPECT_EQ(Lines(), (std::vector<ConsoleLine>{
-                         {"[FDD_0 ERROR] Incorrect file \"" + frameworktest::Narrow(Text(image)) +
-                              "\" size (need 819200)!",
-                          kErrorColour}}));
+  EXPECT_EQ(
+      Lines(),
+      (std::vector<ConsoleLine>{{"[FDD_0 ERROR] Incorrect file \"" +
+                                     frameworktest::Narrow(Text(image)) + "\" size (need 819200)!",
+                                 kErrorColour}}));
 }
 
 TEST_F(DriveManagerTest, AHardDiskCarriesItsImageStates) {
@@ -336,10 +338,11 @@ TEST_F(DriveManagerTest, AHardDiskCarriesItsImageStates) {
   disk->Eject();
   ASSERT_TRUE(disk->Mount(image));
   EXPECT_FALSE(Load(saved));
-  EXPECT_EQ(Lines(), (std::vector<ConsoleLine>{
-                         {"[HDD_0 ERROR] Incorrect file \"" + frameworktest::Narrow(Text(image)) +
-                              "\" size (need 4096)!",
-                          kErrorColour}}));
+  EXPECT_EQ(
+      Lines(),
+      (std::vector<ConsoleLine>{{"[HDD_0 ERROR] Incorrect file \"" +
+                                     frameworktest::Narrow(Text(image)) + "\" size (need 4096)!",
+                                 kErrorColour}}));
 }
 
 TEST_F(DriveManagerTest, StateRoundTripsWithEveryKind) {
@@ -479,8 +482,9 @@ TEST_F(DriveManagerTest, SettingsFileRemountsImagesAndKeepsTheLastPlaces) {
   EXPECT_TRUE(second->path.IsEmpty());
   EXPECT_TRUE(second->latched);
   EXPECT_FALSE(cart->image.IsOpen());
-  EXPECT_EQ(Lines(), (std::vector<ConsoleLine>{
-                         {"[CART_0 ERROR] Can not load file \"NUL\"!", kErrorColour}}));
+  EXPECT_EQ(
+      Lines(),
+      (std::vector<ConsoleLine>{{"[CART_0 ERROR] Can not load file \"NUL\"!", kErrorColour}}));
   // The mounts changed neither last place; a folder that is gone became the
   // program folder.
   EXPECT_EQ(Text(manager_.lastPath), images);
@@ -496,7 +500,9 @@ TEST_F(DriveManagerTest, SettingsFileRemountsImagesAndKeepsTheLastPlaces) {
 TEST(DriveManager, DestructionDeletesEveryDriveWithoutTellingTheMachine) {
   int calls = 0;
   emu::CDriveManager* manager = new emu::CDriveManager();
-  manager->changeCallback = [](void* context, emu::CDrive*, bool) { ++*static_cast<int*>(context); };
+  manager->changeCallback = [](void* context, emu::CDrive*, bool) {
+    ++*static_cast<int*>(context);
+  };
   manager->changeContext = &calls;
   for (int kind = 0; kind < emu::kDriveKindCount; ++kind) ASSERT_TRUE(manager->SetCount(kind, 2));
   calls = 0;

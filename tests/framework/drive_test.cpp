@@ -1,3 +1,5 @@
+#include "emu/framework/drive.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -8,7 +10,6 @@
 #include "common/path.h"
 #include "common/stream.h"
 #include "common/tagged_archive.h"
-#include "emu/framework/drive.h"
 #include "emu/framework/drive_manager.h"
 #include "framework/archive_bytes.h"
 #include "framework/file_helpers.h"
@@ -37,7 +38,9 @@ class DriveTest : public ::testing::Test {
     image_ = temp_.Join(u"disk.fdd");
     ASSERT_TRUE(frameworktest::WriteFileOfSize(image_, 1024));
   }
-  common::CPath Path(const std::u16string& name) const { return common::CPath(temp_.Join(name).c_str()); }
+  common::CPath Path(const std::u16string& name) const {
+    return common::CPath(temp_.Join(name).c_str());
+  }
   std::u16string Folder() const { return temp_.Path() + Separator(); }
 
   testsupport::CTempFolder temp_;
@@ -70,8 +73,8 @@ TEST_F(DriveTest, MountAnnouncesOnceAfterwardsAndRecordsTheFolder) {
   EXPECT_TRUE(drive.latched);
   EXPECT_TRUE(drive.changed);
   EXPECT_TRUE(drive.sourceReady);
-  EXPECT_FALSE(drive.readActivity || drive.writeActivity || drive.modified ||
-               drive.modifiedWatch || drive.examined || drive.accepted || drive.rejected);
+  EXPECT_FALSE(drive.readActivity || drive.writeActivity || drive.modified || drive.modifiedWatch ||
+               drive.examined || drive.accepted || drive.rejected);
   EXPECT_EQ(owner_.log, (std::vector<Notification>{{&drive, false}}));
   EXPECT_EQ(Text(owner_.lastPath), Folder());
   EXPECT_EQ(drive.image.GetSize(), 1024);
@@ -225,10 +228,28 @@ TEST_F(DriveTest, MountablePathsAreRegularFilesOnly) {
   // Names that are devices on Windows, and files that have such names where
   // the file system allows them: never opened, whatever they are.
   const char16_t* refused[] = {
-      u"NUL", u"nul.txt", u"CON", u"con.fdd", u"AUX", u"PRN", u"COM1", u"com9.img", u"LPT1",
-      u"lpt3.dsk", u"CONIN$", u"CONOUT$", u"NUL .fdd", u"C:\\Images\\NUL", u"C:\\CON\\x.fdd",
-      u"\\\\.\\C:", u"\\\\.\\PhysicalDrive0", u"\\\\?\\C:\\x.fdd", u"//./pipe/x", u"//?/C:/x.fdd",
-      u"\\??\\C:\\x.fdd", u"",
+      u"NUL",
+      u"nul.txt",
+      u"CON",
+      u"con.fdd",
+      u"AUX",
+      u"PRN",
+      u"COM1",
+      u"com9.img",
+      u"LPT1",
+      u"lpt3.dsk",
+      u"CONIN$",
+      u"CONOUT$",
+      u"NUL .fdd",
+      u"C:\\Images\\NUL",
+      u"C:\\CON\\x.fdd",
+      u"\\\\.\\C:",
+      u"\\\\.\\PhysicalDrive0",
+      u"\\\\?\\C:\\x.fdd",
+      u"//./pipe/x",
+      u"//?/C:/x.fdd",
+      u"\\??\\C:\\x.fdd",
+      u"",
   };
   for (const char16_t* path : refused) {
     EXPECT_FALSE(emu::IsMountableImagePath(common::CPath(path))) << frameworktest::Narrow(path);

@@ -1,9 +1,8 @@
 // Drives and FIFOs: a settings file or a saved state that names a FIFO is
 // reported and the FIFO is never opened (opening one for reading would wait
 // for a writer).
-#include <sys/stat.h>
-
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <string>
 #include <vector>
