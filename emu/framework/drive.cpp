@@ -1,7 +1,6 @@
 #include "emu/framework/drive.h"
 
 #include <cctype>
-#include <cstring>
 #include <memory>
 #include <string>
 
