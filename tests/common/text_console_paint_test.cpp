@@ -2,6 +2,7 @@
 // clipping at every edge.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -93,9 +94,13 @@ TEST(TextConsolePaint, SmallSurfaceGeometry) {
   for (int y = 0; y < 50; ++y)
     for (int x = 0; x < 100; ++x)
       if (surface.At(x, y) == kText) {
-        if (y >= 28 && y <= 43 && x >= 3 && x <= 10) ++prompt;
-        else if (y >= 3 && y <= 18 && x >= 3 && x < 3 + 16) ++line;
-        else ADD_FAILURE() << "text pixel at " << x << "," << y;
+        if (y >= 28 && y <= 43 && x >= 3 && x <= 10) {
+          ++prompt;
+        } else if (y >= 3 && y <= 18 && x >= 3 && x < 3 + 16) {
+          ++line;
+        } else {
+          ADD_FAILURE() << "text pixel at " << x << "," << y;
+        }
       }
   EXPECT_GT(prompt, 0);
   EXPECT_GT(line, 0);
@@ -126,23 +131,26 @@ TEST(TextConsolePaint, ScrollThumb) {
   EXPECT_EQ(console.GetTextRows(), 40);
   EXPECT_EQ(console.GetTextColumns(), 10);  // (100 - 17) / 8
   const int bar = 89;
-  auto check = [&](int first) {
-    const int top = 3 + static_cast<int>(std::floor(first / 200.0 * 639 + 0.5));
-    const int bottom = 3 + static_cast<int>(std::floor((first + 40) / 200.0 * 639 + 0.5));
+  // Thumb rows 3 + floor(first / 200 x 639 + 0.5) to 3 + floor((first + 40) / 200 x 639 + 0.5).
+  auto check = [&](int first, int top, int bottom) {
     EXPECT_EQ(console.GetFirstVisibleLine(), first);
-    for (int y = top; y <= bottom; ++y) EXPECT_TRUE(RowHas(surface, y, bar, bar + 8, kMark)) << y;
+    for (int y = top; y <= bottom; ++y) {
+      EXPECT_TRUE(RowHas(surface, y, bar, bar + 8, kMark)) << y;
+    }
     EXPECT_EQ(CountInRow(surface, top - 1, kMark), 0);
-    if (bottom + 1 < 643) EXPECT_EQ(CountInRow(surface, bottom + 1, kMark), 0);
-    // The track along the rows outside the thumb.
+    if (bottom + 1 < 643) {
+      EXPECT_EQ(CountInRow(surface, bottom + 1, kMark), 0);
+    }
+    // The track along the rows above the thumb.
     int track = 0;
     for (int y = 3; y < top; ++y)
       for (int x = bar; x < bar + 8; ++x) track += surface.At(x, y) == kTrack;
-    if (top > 19) EXPECT_GT(track, 0);
+    EXPECT_GT(track, 0);
   };
-  check(160);  // top 514, bottom 642
+  check(160, 514, 642);
   Press(console, gui::KeyPageUp);
   ASSERT_TRUE(console.Paint(surface));
-  check(120);  // top 386, bottom 514
+  check(120, 386, 514);
 }
 
 TEST(TextConsolePaint, CentredLines) {
@@ -155,12 +163,13 @@ TEST(TextConsolePaint, CentredLines) {
   ASSERT_TRUE(console.Paint(surface));
   int minX = 1000, minY = 1000, maxY = -1;
   for (int y = 0; y < 86; ++y)
-    for (int x = 0; x < 86; ++x)
+    for (int x = 0; x < 86; ++x) {
       if (surface.At(x, y) == kText) {
         minX = std::min(minX, x);
         minY = std::min(minY, y);
         maxY = std::max(maxY, y);
       }
+    }
   const int x0 = ((10 - 2) / 2) * 8 + 3;  // 35
   const int y0 = 2 * 16 + 3;              // 35
   EXPECT_GE(minX, x0);

@@ -488,3 +488,19 @@ TEST_F(MemoryMap, LoadRamFromAStream) {
   EXPECT_TRUE(map.LoadRam(&stream, 0xFFFE, 4, 4));
   EXPECT_EQ(map.GetRam()[0xFFFE], 0);
 }
+
+TEST_F(MemoryMap, ReleasingUnmappedSpaceLeavesTheDefaultEntryAlone) {
+  const Entry before = *map.GetDefaultEntry();
+  // Forced releases of whole blocks and single pages where nothing is mapped.
+  EXPECT_TRUE(map.Unmap(1024, 2048, nullptr, true));
+  EXPECT_TRUE(map.Unmap(0x41, 3, nullptr, true));
+  EXPECT_FALSE(map.Unmap(0x41, 3, nullptr, false));  // nothing of that context there
+  const Entry* after = map.GetDefaultEntry();
+  EXPECT_EQ(after->flags, before.flags);
+  EXPECT_EQ(after->read, before.read);
+  EXPECT_EQ(after->readContext, before.readContext);
+  EXPECT_EQ(map.GetBlockTable()[0], map.GetDefaultEntry());  // not split to find nothing
+  EXPECT_EQ(map.ReadByte(0x100000, false), 0xFF);
+  EXPECT_EQ(map.ReadByte(0x10400, false), 0xFF);
+  map.WriteByte(0x100000, 1);
+}

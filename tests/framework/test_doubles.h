@@ -3,14 +3,41 @@
 // records the memory map's notifications, the machine records the resets its
 // device tree receives and answers break requests as told.
 #include <cstdint>
+#include <ostream>
 #include <string>
 #include <vector>
 
+#include "common/text_console.h"
 #include "emu/framework/cpu_interface.h"
 #include "emu/framework/device.h"
 #include "emu/framework/machine_interface.h"
 
 namespace frameworktest {
+
+struct ConsoleLine {
+  std::string text;
+  uint32_t colour;
+  bool operator==(const ConsoleLine& other) const {
+    return text == other.text && colour == other.colour;
+  }
+};
+
+// The lines printed so far (moved out of the pending list first).
+inline std::vector<ConsoleLine> ConsoleLines(common::CTextConsole& console) {
+  console.FlushPending();
+  std::vector<ConsoleLine> lines;
+  for (int i = 0; i < console.GetLineCount(); ++i) {
+    common::CAnsiString text;
+    uint32_t colour = 0;
+    console.GetLine(i, text, &colour);
+    lines.push_back(ConsoleLine{text.GetAnsi(), colour});
+  }
+  return lines;
+}
+
+inline std::ostream& operator<<(std::ostream& out, const ConsoleLine& line) {
+  return out << '"' << line.text << "\" " << std::hex << line.colour << std::dec;
+}
 
 class CFakeCpu : public emu::ICpu {
  public:
