@@ -2,10 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstring>
 #include <memory>
 #include <vector>
 
+#include "common/system.h"
 #include "emu/framework/sound_output_device.h"
 
 using emu::CSoundOutput;
@@ -288,4 +290,59 @@ TEST(SoundOutput, SubmitAndRefillNeverWriteAtOnce) {
   output.Submit();  // the mark is free again: the block and one copy
   EXPECT_EQ(output.writes, 2);
   EXPECT_EQ(output.Depth(), 6);
+}
+
+// The emulation thread submits while the host's notification thread reports
+// played blocks. Run under ThreadSanitizer (make test-tsan): the busy mark
+// keeps the two apart.
+namespace {
+
+class CHostOutput : public emu::CSoundOutputDevice {
+ public:
+  bool WriteBlock(int32_t index) override {
+    // Touches the ring like a host device handing the block over.
+    checksum += GetBlock(index)[0];
+    ++writes;
+    return true;
+  }
+  uint64_t checksum = 0;
+  uint64_t writes = 0;
+};
+
+struct CSharedOutput {
+  CHostOutput output;
+  std::atomic<bool> done{false};
+};
+
+uint32_t HostThread(void* argument) {
+  auto* shared = static_cast<CSharedOutput*>(argument);
+  while (!shared->done.load()) {
+    if (shared->output.GetBlocksWritten() > shared->output.GetBlocksPlayed()) {
+      shared->output.OnBlockPlayed();
+    } else {
+      common::sys::SleepMs(0);
+    }
+  }
+  return 0;
+}
+
+}  // namespace
+
+TEST(SoundOutput, SubmitAgainstTheHostThread) {
+  CSharedOutput shared;
+  ASSERT_TRUE(shared.output.Open(22050, 8, 50));
+  common::sys::Thread* thread = common::sys::ThreadStart(HostThread, &shared);
+  ASSERT_NE(thread, nullptr);
+  for (int block = 0; block < 5000; ++block) {
+    int32_t* buffer = NextBuffer(shared.output);
+    for (int i = 0; i < 441; ++i) buffer[i] = (block + i) & 0xFF;
+    shared.output.Submit();
+    if (block % 100 == 99) common::sys::SleepMs(0);
+  }
+  shared.done.store(true);
+  EXPECT_EQ(common::sys::ThreadWait(thread, -1), common::sys::WaitResult::Signalled);
+  common::sys::ThreadClose(thread);
+  EXPECT_EQ(shared.output.writes, shared.output.GetBlocksWritten());
+  EXPECT_LE(shared.output.GetBlocksPlayed(), shared.output.GetBlocksWritten());
+  EXPECT_GT(shared.output.GetBlocksPlayed(), 0u);
 }
