@@ -339,6 +339,11 @@ TEST(SoundOutput, SubmitAgainstTheHostThread) {
     shared.output.Submit();
     if (block % 100 == 99) common::sys::SleepMs(0);
   }
+  // The host thread may not have been scheduled yet on a loaded machine:
+  // give it time to report at least one block before it is told to end.
+  for (int wait = 0; wait < 5000 && shared.output.GetBlocksPlayed() == 0; ++wait) {
+    common::sys::SleepMs(1);
+  }
   shared.done.store(true);
   EXPECT_EQ(common::sys::ThreadWait(thread, -1), common::sys::WaitResult::Signalled);
   common::sys::ThreadClose(thread);
