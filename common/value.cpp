@@ -69,6 +69,18 @@ void StoreBits(void* variable, int size, uint64_t bits) {
   }
 }
 
+// The integer kinds that have a serialised form: 0x10 | size, 0x20 added
+// for signed. A kind with further bits set is none of them.
+bool IsSerialisedInteger(int32_t kind) {
+  switch (kind) {
+    case kValueUInt8: case kValueUInt16: case kValueUInt32: case kValueUInt64:
+    case kValueInt8: case kValueInt16: case kValueInt32: case kValueInt64:
+      return true;
+    default:
+      return false;
+  }
+}
+
 uint8_t CheckByte(int32_t kind) {
   const uint8_t low = static_cast<uint8_t>(kind & 0xFF);
   return static_cast<uint8_t>(((low >> 4) ^ low) & 0x0F);
@@ -139,7 +151,7 @@ bool CValue::WriteTo(CStream& stream) const {
 
   bool isSigned = false;
   int size = 0;
-  if (kind_ == (kind_ & 0xFF) && IntegerShape(kind_, &isSigned, &size)) {
+  if (IsSerialisedInteger(kind_) && IntegerShape(kind_, &isSigned, &size)) {
     uint64_t bits = 0;
     bool ok = false;
     if (isSigned) {
@@ -185,7 +197,7 @@ bool CValue::ReadFrom(CStream& stream) {
 
   bool isSigned = false;
   int size = 0;
-  if (IntegerShape(kind, &isSigned, &size)) {
+  if (IsSerialisedInteger(kind) && IntegerShape(kind, &isSigned, &size)) {
     uint8_t payload[8];
     if (stream.Read(payload, size) != size) return false;
     uint64_t bits = 0;
@@ -457,6 +469,13 @@ CBoundValue::~CBoundValue() = default;
 void CBoundValue::Bind(int32_t kind, void* variable) {
   kind_ = kind;
   variable_ = variable;
+  atomic_ = false;
+}
+
+void CBoundValue::BindAtomicBool(CAtomicBool* variable) {
+  kind_ = kValueBool;
+  variable_ = variable;
+  atomic_ = true;
 }
 
 bool CBoundValue::Reset() {
@@ -473,7 +492,7 @@ bool CBoundValue::SetZero() {
     return true;
   }
   switch (kind_) {
-    case kValueBool: *static_cast<bool*>(variable_) = false; return true;
+    case kValueBool: return SetBool(false);
     case kValuePointer: *static_cast<void**>(variable_) = nullptr; return true;
     case kValueString: static_cast<CString*>(variable_)->Clear(); return true;
     default: return false;
@@ -495,7 +514,11 @@ bool CBoundValue::SetInt64(int64_t value) { return StoreBound(kind_, variable_, 
 
 bool CBoundValue::SetBool(bool value) {
   if (kind_ != kValueBool || !variable_) return false;
-  *static_cast<bool*>(variable_) = value;
+  if (atomic_) {
+    static_cast<CAtomicBool*>(variable_)->Set(value);
+  } else {
+    *static_cast<bool*>(variable_) = value;
+  }
   return true;
 }
 
@@ -527,7 +550,8 @@ bool CBoundValue::GetInt64(int64_t& out) const { return GetBound(kind_, variable
 
 bool CBoundValue::GetBool(bool& out) const {
   if (kind_ != kValueBool || !variable_) return false;
-  out = *static_cast<const bool*>(variable_);
+  out = atomic_ ? static_cast<const CAtomicBool*>(variable_)->Get()
+                : *static_cast<const bool*>(variable_);
   return true;
 }
 

@@ -79,13 +79,13 @@ void CMachine::WakeCpus() {
 
 // ---- Breaks -------------------------------------------------------------------
 
-bool CMachine::RequestBreak(bool* breakFlag, bool* stopFlag) {
+bool CMachine::RequestBreak(bool* stop, bool* traceAnyway) {
   if (!breakCallback_) {
-    if (stopFlag) *stopFlag = true;
+    if (traceAnyway) *traceAnyway = true;
     return false;
   }
-  if (holdCount_ > 0 && breakFlag) *breakFlag = false;
-  return breakCallback_(breakContext_, breakFlag, stopFlag, 0);
+  if (holdCount_ > 0 && stop) *stop = false;
+  return breakCallback_(breakContext_, stop, traceAnyway, 0);
 }
 
 bool CMachine::CanContinue(int32_t) {

@@ -42,7 +42,9 @@ class CPortMap;
 class CSoundOutput;
 
 // The emulation core's break handler: (context, break flag, stop flag,
-// request: 0 a device's break, -1 may emulation continue).
+// request). Request 0 is a device's break (RequestBreak's stop and
+// trace-anyway flags are the break and the stop flag); request -1 asks
+// whether emulation may go on (both flags false; a set stop flag says no).
 using MachineBreakCallback = bool (*)(void* context, bool* breakFlag, bool* stopFlag,
                                       int32_t request);
 
@@ -77,7 +79,9 @@ class CMachine : public IMachine, public CDevice {
   void GetCpuTime(int64_t* out) override;
   bool RebindResources(CResourceBinding* binding) override;
   void WakeCpus() override;
-  bool RequestBreak(bool* breakFlag, bool* stopFlag) override;
+  // Without a handler *traceAnyway becomes true and nothing is granted;
+  // while breaks are held *stop is cleared before the handler sees it.
+  bool RequestBreak(bool* stop, bool* traceAnyway) override;
   void HoldBreaks(bool hold) override;
 
   // ---- Device and group operations ------------------------------------------

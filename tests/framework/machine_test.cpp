@@ -123,9 +123,11 @@ struct CTestTree {
   CLogDevice* d;
 };
 
+// A machine is saved once it has run: its bus has a frequency.
 emu::CComponent* NewTree() {
   CTestComputer* machine = new CTestComputer();
   machine->CreateParts();
+  machine->SetBusFrequency(0, nullptr, true);
   static Log log;
   machine->AddChild(new CTestCpu(&log), nullptr, nullptr);
   CLogDevice* b = new CLogDevice("B", &log);
@@ -291,6 +293,7 @@ TEST(Machine, SaveLoadSaveGivesTheSameBytes) {
   EXPECT_TRUE(testsupport::StateRoundTrip([] {
     CTestComputer* machine = new CTestComputer();
     machine->CreateParts();
+    machine->SetBusFrequency(0, nullptr, true);
     return static_cast<emu::CComponent*>(machine);
   }));
 }
@@ -298,6 +301,7 @@ TEST(Machine, SaveLoadSaveGivesTheSameBytes) {
 TEST(Machine, StateLayoutAndTheResetAfterALoad) {
   CTestComputer bare;
   ASSERT_TRUE(bare.CreateParts());
+  bare.SetBusFrequency(0, nullptr, true);
   Bytes saved;
   ASSERT_TRUE(testsupport::SaveComponentState(bare, &saved));
   // "VER" at the current level, then the parts' group with the empty name.
@@ -325,6 +329,7 @@ TEST(Machine, StateLayoutAndTheResetAfterALoad) {
 
   CTestTree tree;
   tree.machine.BindDevices(&tree.machine);
+  tree.machine.SetBusFrequency(0, nullptr, true);
   ASSERT_TRUE(testsupport::SaveComponentState(tree.machine, &saved));
   tree.log.clear();
   ASSERT_TRUE(testsupport::LoadComponentState(tree.machine, saved));
@@ -414,18 +419,13 @@ TEST(Machine, BreakRequestsHoldsAndTheContinueQuestion) {
   handler.setStop = true;
   EXPECT_FALSE(machine.CanContinue(0));
 
-  // A device's break switch goes the same way once the trace gate is open.
-  int32_t gate = 0;
-  machine.traceGate = &gate;
+  // A device's break switch goes the same way.
   machine.BindDevices(&machine);
   handler.setStop = false;
   handler.calls = 0;
-  EXPECT_FALSE(tree.a->Trace(false, true, "x"));  // gate closed
-  EXPECT_EQ(handler.calls, 0);
-  gate = 1;
   EXPECT_TRUE(tree.a->Trace(false, true, "x"));
   machine.HoldBreaks(true);
-  EXPECT_FALSE(tree.a->Trace(false, true, "x"));  // held: granted, but the flag is gone
+  EXPECT_FALSE(tree.a->Trace(false, true, "x"));  // held: granted, but the stop is gone
   EXPECT_EQ(handler.calls, 2);
 
   // A start drops every hold.

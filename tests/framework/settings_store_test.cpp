@@ -311,7 +311,11 @@ TEST(SettingsStore, AStoredSizeIsCheckedBeforeAnythingIsAllocated) {
 
 TEST(SettingsStore, ComputerStateRoundTrips) {
   EXPECT_TRUE(testsupport::StateRoundTrip(
-      [] { return static_cast<emu::CComponent*>(new CSettingsComputer()); },
+      [] {
+        CSettingsComputer* machine = new CSettingsComputer();
+        machine->SetBusFrequency(0, nullptr, true);  // it has run
+        return static_cast<emu::CComponent*>(machine);
+      },
       [](emu::CComponent* component) {
         // A load marks every drive as read: so does the first tree.
         CSettingsComputer* machine = static_cast<CSettingsComputer*>(component);
