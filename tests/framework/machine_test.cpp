@@ -21,6 +21,7 @@
 #include "emu/framework/null_renderer.h"
 #include "emu/framework/port_map.h"
 #include "emu/framework/resource_bindings.h"
+#include "emu/framework/sound_output.h"
 #include "framework/archive_bytes.h"
 #include "framework/test_doubles.h"
 #include "support/state_roundtrip.h"
@@ -150,8 +151,8 @@ size_t Find(const Bytes& haystack, const Bytes& needle, size_t from) {
 TEST(Machine, StandardPartsInTheirOrderWithTheirNames) {
   common::CTextConsole console;
   CTestComputer machine;
-  int output = 0;
-  machine.SetSoundOutput(reinterpret_cast<emu::CSoundOutput*>(&output));
+  emu::CSoundOutput output;
+  machine.SetSoundOutput(&output);
   machine.SetConsole(&console);
   EXPECT_EQ(machine.GetPartEventBus(), nullptr);
   ASSERT_TRUE(machine.CreateParts());
@@ -170,8 +171,7 @@ TEST(Machine, StandardPartsInTheirOrderWithTheirNames) {
   EXPECT_EQ(parts.GetChild(4), machine.GetPartHostKeyboard());
   EXPECT_EQ(parts.GetChild(5), machine.GetPartHostMouse());
   EXPECT_EQ(parts.GetChild(6), machine.GetPartDriveManager());
-  EXPECT_EQ(machine.GetPartEventBus()->soundOutputPrototype,
-            reinterpret_cast<emu::CSoundOutput*>(&output));
+  EXPECT_EQ(machine.GetPartEventBus()->soundOutputPrototype, &output);
   EXPECT_EQ(machine.GetPartInterruptService()->GetMachine(), &machine);
   EXPECT_EQ(machine.GetPartDriveManager()->changeContext, &machine);
   EXPECT_STREQ(machine.GetShortId().GetAnsi(), "PC");
