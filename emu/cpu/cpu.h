@@ -189,6 +189,10 @@ class CCpu : public CDevice, public ICpu {
   PageEntry* pageTable_ = nullptr;
   PageEntry* const* blockTable_ = nullptr;
   CMemoryMap* fastMap_ = nullptr;
+  // The page entries of the 64 KB that the 8080 family addresses, for the
+  // cores' own loops: the page table's entry of each RAM page, an entry
+  // without flags above the RAM (the access then takes the full lookup).
+  PageEntry* pages64k_[64];
 
   uint64_t instructionCount_ = 0;
 };

@@ -30,12 +30,15 @@ void CCpu::RefreshPageTables() {
     lowLimit_ = 0;
     pageTable_ = nullptr;
     blockTable_ = NoBlocks().data();
-    return;
+  } else {
+    lowLimit_ = map->GetPageCount() * CMemoryMap::kPageSize;
+    pageTable_ = map->GetPageTable();
+    blockTable_ = map->GetBlockTable();
+    if (!pageTable_) lowLimit_ = 0;
   }
-  lowLimit_ = map->GetPageCount() * CMemoryMap::kPageSize;
-  pageTable_ = map->GetPageTable();
-  blockTable_ = map->GetBlockTable();
-  if (!pageTable_) lowLimit_ = 0;
+  for (uint32_t page = 0; page < 64; ++page) {
+    pages64k_[page] = page * CMemoryMap::kPageSize < lowLimit_ ? pageTable_ + page : &gNoPage;
+  }
 }
 
 bool CCpu::ReadByteSlow(PageEntry* entry, uint32_t address, uint8_t* value, bool peek,

@@ -4,8 +4,8 @@
 
 namespace emu {
 
-CCpuI8080::CCpuI8080()
-    : cycles_(I8080CyclesStandard.data()), takenExtra_(kI8080TakenExtraStandard) {
+CCpuI8080::CCpuI8080() : takenExtra_(kI8080TakenExtraStandard) {
+  SelectCycleTable();
   SetName("CPU I8080");
   SetShortId("CPU");
   nominalClock_ = 2500000;
@@ -21,15 +21,16 @@ bool CCpuI8080::Start(int32_t* busRate) {
     addressMask_ = 0xFFFF;
     flagMask_[0] = kI8080FlagMask;
     SetStackHooks(nullptr, nullptr, nullptr);
-    if (timingModel_ == kVectorTiming) {
-      cycles_ = I8080CyclesVector.data();
-      takenExtra_ = kI8080TakenExtraVector;
-    } else {
-      cycles_ = I8080CyclesStandard.data();
-      takenExtra_ = kI8080TakenExtraStandard;
-    }
+    SelectCycleTable();
   }
   return started;
+}
+
+void CCpuI8080::SelectCycleTable() {
+  const bool vector = timingModel_ == kVectorTiming;
+  const std::array<int32_t, 256>& table = vector ? I8080CyclesVector : I8080CyclesStandard;
+  for (size_t op = 0; op < table.size(); ++op) cycles_[op] = table[op];
+  takenExtra_ = vector ? kI8080TakenExtraVector : kI8080TakenExtraStandard;
 }
 
 bool CCpuI8080::ValidateSettings(bool) { return true; }

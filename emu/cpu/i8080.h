@@ -85,6 +85,8 @@ class CCpuI8080 : public CCpu8080Family {
   // The ports, through the machine's port map.
   uint8_t ReadPort(uint32_t port, uint8_t* retry);
   void WritePort(uint32_t port, uint8_t value);
+  // Takes the T-state table and the taken extra of the timing model.
+  void SelectCycleTable();
   // The opcode hook, asked by the executor for HLT and D9h.
   bool AskOpcodeHook(int32_t* opcode, int32_t mode);
 
@@ -102,7 +104,8 @@ class CCpuI8080 : public CCpu8080Family {
   uint8_t suspendedOpcode_ = 0;
   uint16_t suspendedPc_ = 0;
   int32_t timingModel_ = kStandardTiming;
-  const int32_t* cycles_;
+  // The T-state table in use, copied from the model's table at Start.
+  int32_t cycles_[256];
   int32_t takenExtra_;
   // Set by a HLT step, consumed by the interrupt entry that steps over it.
   bool halted_ = false;

@@ -25,6 +25,12 @@
 #endif
 
 namespace emu {
+namespace {
+
+// A code-page start that no 16-bit PC reaches.
+constexpr uint32_t kNoCodePage = 0x80000000u;
+
+}  // namespace
 
 int32_t CCpuI8080::Execute(int32_t budget) {
   executing_ = true;
@@ -32,197 +38,209 @@ int32_t CCpuI8080::Execute(int32_t budget) {
   budgetAtStart_ = remainingBudget_ = budget == 0 ? 1 : budget;
   // With a budget of 0 exactly one step runs, whatever it costs.
   const bool maySuspend = budget != 0;
-  const int32_t* const cycles = cycles_;
   const int32_t takenExtra = takenExtra_;
 
-  uint32_t a, f, b, c, d, e, h, l, sp, pc;
+  // The pairs hold the first-named register in their high byte.
+  uint32_t a, f, bc, de, hl, sp, pc;
   int32_t rem;
-  uint32_t lowLimit;
-  PageEntry* pages;
-  PageEntry* const* blocks;
   bool attention, stackHooks;
   uint32_t start = regs.pc;
   uint64_t executed = 0;
+  // The cycles a resumed instruction was charged in the previous call.
   int32_t resumed = 0;
   uint32_t op = 0;
   int32_t need = 0;
+  // The plain page that instructions were last fetched from: its first
+  // address and its bytes. Any call out of the loop forgets it (the page's
+  // flags may have changed there), and nothing else can change them.
+  uint32_t codeBase = kNoCodePage;
+  const uint8_t* codeBytes = nullptr;
 
-#define SYNC_IN()                                                         \
+// While an instruction runs, its count is already taken from the remaining
+// budget (rem); what the CPU base sees (and callbacks count) is the budget
+// before the instruction: rem + charge. Between instructions charge is 0.
+#define SYNC_IN_CHARGED(charge)                                           \
   do {                                                                    \
     a = regs.a;                                                           \
     f = regs.f;                                                           \
-    b = regs.bc >> 8;                                                     \
-    c = regs.bc & 0xFF;                                                   \
-    d = regs.de >> 8;                                                     \
-    e = regs.de & 0xFF;                                                   \
-    h = regs.hl >> 8;                                                     \
-    l = regs.hl & 0xFF;                                                   \
+    bc = regs.bc;                                                         \
+    de = regs.de;                                                         \
+    hl = regs.hl;                                                         \
     sp = regs.sp;                                                         \
     pc = regs.pc;                                                         \
-    rem = remainingBudget_;                                               \
-    lowLimit = lowLimit_;                                                 \
-    pages = pageTable_;                                                   \
-    blocks = blockTable_;                                                 \
+    rem = remainingBudget_ - (charge);                                    \
     attention = nmiRequest_ || (recheckInterrupts_ && interruptsAllowed_); \
     stackHooks = stackRead_ || stackWrite_;                               \
+    codeBase = kNoCodePage;                                               \
   } while (0)
 
-#define SYNC_OUT()                                   \
-  do {                                               \
-    regs.a = static_cast<uint8_t>(a);                \
-    regs.f = static_cast<uint8_t>(f);                \
-    regs.bc = static_cast<uint16_t>(b << 8 | c);     \
-    regs.de = static_cast<uint16_t>(d << 8 | e);     \
-    regs.hl = static_cast<uint16_t>(h << 8 | l);     \
-    regs.sp = static_cast<uint16_t>(sp);             \
-    regs.pc = static_cast<uint16_t>(pc);             \
-    remainingBudget_ = rem;                          \
-    instructionStart_ = static_cast<uint16_t>(start); \
+#define SYNC_OUT_CHARGED(charge)                       \
+  do {                                                 \
+    regs.a = static_cast<uint8_t>(a);                  \
+    regs.f = static_cast<uint8_t>(f);                  \
+    regs.bc = static_cast<uint16_t>(bc);               \
+    regs.de = static_cast<uint16_t>(de);               \
+    regs.hl = static_cast<uint16_t>(hl);               \
+    regs.sp = static_cast<uint16_t>(sp);               \
+    regs.pc = static_cast<uint16_t>(pc);               \
+    remainingBudget_ = rem + (charge);                 \
+    instructionStart_ = static_cast<uint16_t>(start);  \
   } while (0)
 
-#define BC (b << 8 | c)
-#define DE (d << 8 | e)
-#define HL (h << 8 | l)
+#define SYNC_IN() SYNC_IN_CHARGED(need)
+#define SYNC_OUT() SYNC_OUT_CHARGED(need)
+#define SYNC_IN_BETWEEN() SYNC_IN_CHARGED(0)
+#define SYNC_OUT_BETWEEN() SYNC_OUT_CHARGED(0)
 
-// The page entry of an address and the offset in it.
-#define LOOKUP(address, entry, offset)                             \
-  if ((address) < lowLimit) {                                      \
-    entry = pages + ((address) >> CMemoryMap::kPageShift);         \
-    offset = (address) & CMemoryMap::kPageOffsetMask;              \
-  } else {                                                         \
-    entry = blocks[(address) >> CMemoryMap::kBlockShift];          \
-    offset = (address) & CMemoryMap::kBlockOffsetMask;             \
-  }
+// The 8-bit registers inside the pairs.
+#define B (bc >> 8)
+#define C (bc & 0xFF)
+#define D (de >> 8)
+#define E (de & 0xFF)
+#define H (hl >> 8)
+#define L (hl & 0xFF)
+#define SET_HIGH(pair, v) pair = ((pair) & 0x00FF) | (v) << 8
+#define SET_LOW(pair, v) pair = ((pair) & 0xFF00) | (v)
+#define SET_B(v) SET_HIGH(bc, v)
+#define SET_C(v) SET_LOW(bc, v)
+#define SET_D(v) SET_HIGH(de, v)
+#define SET_E(v) SET_LOW(de, v)
+#define SET_H(v) SET_HIGH(hl, v)
+#define SET_L(v) SET_LOW(hl, v)
+#define SET_A(v) a = (v)
 
-// A byte read with a flag mask: in place on a plain page, else the slow road.
-#define READ8_MASKED(address_expr, out, mask)                                         \
-  do {                                                                                \
-    const uint32_t ra_ = (address_expr);                                              \
-    PageEntry* re_;                                                                   \
-    uint32_t ro_;                                                                     \
-    LOOKUP(ra_, re_, ro_);                                                            \
-    if (QEL_LIKELY((re_->flags & (mask)) == CMemoryMap::kRead)) {                     \
-      out = static_cast<const uint8_t*>(re_->readContext)[ro_];                       \
-    } else {                                                                          \
-      uint8_t rv_ = 0;                                                                \
-      SYNC_OUT();                                                                     \
-      const bool ok_ = ReadByteSlow(re_, ra_, &rv_, false, (mask));                   \
-      SYNC_IN();                                                                      \
-      if (!ok_) goto failed;                                                          \
-      out = rv_;                                                                      \
-    }                                                                                 \
+// A byte read with a flag mask: in place on a plain page, else the full road
+// of the CPU base.
+#define READ8_MASKED(address_expr, out, mask)                                 \
+  do {                                                                        \
+    const uint32_t ra_ = (address_expr);                                      \
+    const PageEntry* re_ = pages64k_[ra_ >> CMemoryMap::kPageShift];              \
+    if (QEL_LIKELY((re_->flags & (mask)) == CMemoryMap::kRead)) {             \
+      out = static_cast<const uint8_t*>(re_->readContext)[ra_ & 0x3FF];       \
+    } else {                                                                  \
+      uint8_t rv_ = 0;                                                        \
+      SYNC_OUT();                                                             \
+      const bool ok_ = ReadByteMasked(ra_, &rv_, (mask), false);              \
+      SYNC_IN();                                                              \
+      if (!ok_) goto failed;                                                  \
+      out = rv_;                                                              \
+    }                                                                         \
   } while (0)
 
 #define READ8(address_expr, out) READ8_MASKED(address_expr, out, kDataReadMask)
 
 // A word read with a flag mask: in place inside one plain page, else two
 // byte reads through the memory map.
-#define READ16_MASKED(address_expr, out, mask)                                         \
-  do {                                                                                 \
-    const uint32_t ra_ = (address_expr);                                               \
-    PageEntry* re_;                                                                    \
-    uint32_t ro_;                                                                      \
-    LOOKUP(ra_, re_, ro_);                                                             \
-    if (QEL_LIKELY((ra_ & CMemoryMap::kPageOffsetMask) != CMemoryMap::kPageOffsetMask && \
-                   (re_->flags & (mask)) == CMemoryMap::kRead)) {                      \
-      const uint8_t* rp_ = static_cast<const uint8_t*>(re_->readContext) + ro_;        \
-      out = static_cast<uint32_t>(rp_[0] | rp_[1] << 8);                               \
-    } else {                                                                           \
-      uint16_t rv_ = 0;                                                                \
-      SYNC_OUT();                                                                      \
-      const bool ok_ = ReadWordSlow(ra_, &rv_, false);                                 \
-      SYNC_IN();                                                                       \
-      if (!ok_) goto failed;                                                           \
-      out = rv_;                                                                       \
-    }                                                                                  \
+#define READ16_MASKED(address_expr, out, mask)                                \
+  do {                                                                        \
+    const uint32_t ra_ = (address_expr);                                      \
+    const PageEntry* re_ = pages64k_[ra_ >> CMemoryMap::kPageShift];              \
+    if (QEL_LIKELY((ra_ & 0x3FF) != 0x3FF &&                                  \
+                   (re_->flags & (mask)) == CMemoryMap::kRead)) {             \
+      const uint8_t* rp_ = static_cast<const uint8_t*>(re_->readContext) +    \
+                           (ra_ & 0x3FF);                                     \
+      out = static_cast<uint32_t>(rp_[0] | rp_[1] << 8);                      \
+    } else {                                                                  \
+      uint16_t rv_ = 0;                                                       \
+      SYNC_OUT();                                                             \
+      const bool ok_ = ReadWordMasked(ra_, &rv_, (mask), false);              \
+      SYNC_IN();                                                              \
+      if (!ok_) goto failed;                                                  \
+      out = rv_;                                                              \
+    }                                                                         \
   } while (0)
 
 #define READ16(address_expr, out) READ16_MASKED(address_expr, out, kDataReadMask)
 
-#define WRITE8(address_expr, value_expr)                                \
-  do {                                                                  \
-    const uint32_t wa_ = (address_expr);                                \
-    const uint8_t wv_ = static_cast<uint8_t>(value_expr);               \
-    PageEntry* we_;                                                     \
-    uint32_t wo_;                                                       \
-    LOOKUP(wa_, we_, wo_);                                              \
-    const uint32_t wf_ = we_->flags;                                    \
-    if (QEL_LIKELY((wf_ & kWriteMask) == CMemoryMap::kWrite)) {         \
-      static_cast<uint8_t*>(we_->writeContext)[wo_] = wv_;              \
-      we_->flags = wf_ | kWrittenFlag;                                  \
-    } else {                                                            \
-      SYNC_OUT();                                                       \
-      const bool ok_ = WriteByteSlow(we_, wa_, wv_);                    \
-      SYNC_IN();                                                        \
-      if (!ok_) goto failed;                                            \
-    }                                                                   \
+#define WRITE8(address_expr, value_expr)                                      \
+  do {                                                                        \
+    const uint32_t wa_ = (address_expr);                                      \
+    const uint8_t wv_ = static_cast<uint8_t>(value_expr);                     \
+    PageEntry* we_ = pages64k_[wa_ >> CMemoryMap::kPageShift];                    \
+    const uint32_t wf_ = we_->flags;                                          \
+    if (QEL_LIKELY((wf_ & kWriteMask) == CMemoryMap::kWrite)) {               \
+      static_cast<uint8_t*>(we_->writeContext)[wa_ & 0x3FF] = wv_;            \
+      we_->flags = wf_ | kWrittenFlag;                                        \
+    } else {                                                                  \
+      SYNC_OUT();                                                             \
+      const bool ok_ = WriteByte(wa_, wv_);                                   \
+      SYNC_IN();                                                              \
+      if (!ok_) goto failed;                                                  \
+    }                                                                         \
   } while (0)
 
-#define WRITE16(address_expr, value_expr)                                                  \
-  do {                                                                                     \
-    const uint32_t wa_ = (address_expr);                                                   \
-    const uint32_t wv_ = (value_expr);                                                     \
-    PageEntry* we_;                                                                        \
-    uint32_t wo_;                                                                          \
-    LOOKUP(wa_, we_, wo_);                                                                 \
-    const uint32_t wf_ = we_->flags;                                                       \
-    if (QEL_LIKELY((wa_ & CMemoryMap::kPageOffsetMask) != CMemoryMap::kPageOffsetMask &&   \
-                   (wf_ & kWriteMask) == CMemoryMap::kWrite)) {                            \
-      uint8_t* wp_ = static_cast<uint8_t*>(we_->writeContext) + wo_;                       \
-      wp_[0] = static_cast<uint8_t>(wv_);                                                  \
-      wp_[1] = static_cast<uint8_t>(wv_ >> 8);                                             \
-      we_->flags = wf_ | kWrittenFlag;                                                     \
-    } else {                                                                               \
-      SYNC_OUT();                                                                          \
-      const bool ok_ = WriteWordSlow(wa_, static_cast<uint16_t>(wv_));                     \
-      SYNC_IN();                                                                           \
-      if (!ok_) goto failed;                                                               \
-    }                                                                                      \
+#define WRITE16(address_expr, value_expr)                                     \
+  do {                                                                        \
+    const uint32_t wa_ = (address_expr);                                      \
+    const uint32_t wv_ = (value_expr);                                        \
+    PageEntry* we_ = pages64k_[wa_ >> CMemoryMap::kPageShift];                    \
+    const uint32_t wf_ = we_->flags;                                          \
+    if (QEL_LIKELY((wa_ & 0x3FF) != 0x3FF &&                                  \
+                   (wf_ & kWriteMask) == CMemoryMap::kWrite)) {               \
+      uint8_t* wp_ = static_cast<uint8_t*>(we_->writeContext) + (wa_ & 0x3FF); \
+      wp_[0] = static_cast<uint8_t>(wv_);                                     \
+      wp_[1] = static_cast<uint8_t>(wv_ >> 8);                                \
+      we_->flags = wf_ | kWrittenFlag;                                        \
+    } else {                                                                  \
+      SYNC_OUT();                                                             \
+      const bool ok_ = WriteWord(wa_, static_cast<uint16_t>(wv_));            \
+      SYNC_IN();                                                              \
+      if (!ok_) goto failed;                                                  \
+    }                                                                         \
   } while (0)
 
-// Opcode and operand fetches at PC (flag mask 55h).
-#define FETCH8(out)                                  \
-  do {                                               \
-    READ8_MASKED(pc, out, kFetchMask);               \
-    pc = (pc + 1) & 0xFFFF;                          \
+// Operand fetches at PC (flag mask 55h), from the code page when they lie in it.
+#define FETCH8(out)                                           \
+  do {                                                        \
+    if (QEL_LIKELY(pc - codeBase < CMemoryMap::kPageSize)) {  \
+      out = codeBytes[pc - codeBase];                         \
+    } else {                                                  \
+      READ8_MASKED(pc, out, kFetchMask);                      \
+    }                                                         \
+    pc = (pc + 1) & 0xFFFF;                                   \
   } while (0)
 
-#define FETCH16(out)                                 \
-  do {                                               \
-    READ16_MASKED(pc, out, kFetchMask);              \
-    pc = (pc + 2) & 0xFFFF;                          \
+#define FETCH16(out)                                                \
+  do {                                                              \
+    if (QEL_LIKELY(pc - codeBase < CMemoryMap::kPageSize - 1)) {    \
+      const uint8_t* fp_ = codeBytes + (pc - codeBase);             \
+      out = static_cast<uint32_t>(fp_[0] | fp_[1] << 8);            \
+    } else {                                                        \
+      READ16_MASKED(pc, out, kFetchMask);                           \
+    }                                                               \
+    pc = (pc + 2) & 0xFFFF;                                         \
   } while (0)
 
 // Stack transfers: the family's hooks when installed, else memory.
-#define PUSH16(value_expr)                                         \
-  do {                                                             \
-    const uint32_t pv_ = (value_expr) & 0xFFFF;                    \
-    if (QEL_UNLIKELY(stackHooks)) {                                \
-      SYNC_OUT();                                                  \
-      const bool ok_ = PushWord(static_cast<uint16_t>(pv_));       \
-      SYNC_IN();                                                   \
-      if (!ok_) goto failed;                                       \
-    } else {                                                       \
-      const uint32_t pa_ = (sp - 2) & 0xFFFF;                      \
-      WRITE16(pa_, pv_);                                           \
-      sp = pa_;                                                    \
-    }                                                              \
+#define PUSH16(value_expr)                                    \
+  do {                                                        \
+    const uint32_t pv_ = (value_expr) & 0xFFFF;               \
+    if (QEL_UNLIKELY(stackHooks)) {                           \
+      SYNC_OUT();                                             \
+      const bool ok_ = PushWord(static_cast<uint16_t>(pv_));  \
+      SYNC_IN();                                              \
+      if (!ok_) goto failed;                                  \
+    } else {                                                  \
+      const uint32_t pa_ = (sp - 2) & 0xFFFF;                 \
+      WRITE16(pa_, pv_);                                      \
+      sp = pa_;                                               \
+    }                                                         \
   } while (0)
 
-#define POP16(out)                                                 \
-  do {                                                             \
-    if (QEL_UNLIKELY(stackHooks)) {                                \
-      uint16_t pv_ = 0;                                            \
-      SYNC_OUT();                                                  \
-      const bool ok_ = PopWord(&pv_);                              \
-      SYNC_IN();                                                   \
-      if (!ok_) goto failed;                                       \
-      out = pv_;                                                   \
-    } else {                                                       \
-      const uint32_t pa_ = sp;                                     \
-      READ16(pa_, out);                                            \
-      sp = (pa_ + 2) & 0xFFFF;                                     \
-    }                                                              \
+#define POP16(out)                                            \
+  do {                                                        \
+    if (QEL_UNLIKELY(stackHooks)) {                           \
+      uint16_t pv_ = 0;                                       \
+      SYNC_OUT();                                             \
+      const bool ok_ = PopWord(&pv_);                         \
+      SYNC_IN();                                              \
+      if (!ok_) goto failed;                                  \
+      out = pv_;                                              \
+    } else {                                                  \
+      const uint32_t pa_ = sp;                                \
+      READ16(pa_, out);                                       \
+      sp = (pa_ + 2) & 0xFFFF;                                \
+    }                                                         \
   } while (0)
 
 // ---- Flags ----
@@ -269,12 +287,12 @@ int32_t CCpuI8080::Execute(int32_t budget) {
   } while (0)
 
 // ANA sets AC from bit 3 of (A OR v), as the i8080 does.
-#define ALU_ANA(v_expr)                                              \
-  do {                                                               \
-    const uint32_t v_ = (v_expr);                                    \
-    const uint32_t r_ = a & v_;                                      \
-    f = SZP(r_) | (((a | v_) & 0x08) << 1) | KEEP_FIXED;             \
-    a = r_;                                                          \
+#define ALU_ANA(v_expr)                                   \
+  do {                                                    \
+    const uint32_t v_ = (v_expr);                         \
+    const uint32_t r_ = a & v_;                           \
+    f = SZP(r_) | (((a | v_) & 0x08) << 1) | KEEP_FIXED;  \
+    a = r_;                                               \
   } while (0)
 
 #define ALU_XRA(v_expr)         \
@@ -297,24 +315,30 @@ int32_t CCpuI8080::Execute(int32_t budget) {
   } while (0)
 
 // INR: AC when the low nibble was Fh; DCR: AC when it was not 0. CY stays.
-#define INR(reg)                                                                   \
-  do {                                                                             \
-    reg = (reg + 1) & 0xFF;                                                        \
-    f = SZP(reg) | ((reg & 0x0F) == 0 ? kI8080FlagAC : 0u) | KEEP_FIXED_AND_CARRY; \
+#define INR_FLAGS(r_) \
+  (SZP(r_) | ((r_ & 0x0F) == 0 ? kI8080FlagAC : 0u) | KEEP_FIXED_AND_CARRY)
+#define DCR_FLAGS(r_) \
+  (SZP(r_) | ((r_ & 0x0F) != 0x0F ? kI8080FlagAC : 0u) | KEEP_FIXED_AND_CARRY)
+
+#define INR(GET, SET)                        \
+  do {                                       \
+    const uint32_t r_ = ((GET) + 1) & 0xFF;  \
+    f = INR_FLAGS(r_);                       \
+    SET(r_);                                 \
   } while (0)
 
-#define DCR(reg)                                                                      \
-  do {                                                                                \
-    reg = (reg - 1) & 0xFF;                                                           \
-    f = SZP(reg) | ((reg & 0x0F) != 0x0F ? kI8080FlagAC : 0u) | KEEP_FIXED_AND_CARRY; \
+#define DCR(GET, SET)                        \
+  do {                                       \
+    const uint32_t r_ = ((GET) - 1) & 0xFF;  \
+    f = DCR_FLAGS(r_);                       \
+    SET(r_);                                 \
   } while (0)
 
 #define DAD(pair_expr)                              \
   do {                                              \
-    const uint32_t s_ = HL + (pair_expr);           \
+    const uint32_t s_ = hl + (pair_expr);           \
     f = (f & ~uint32_t{kI8080FlagCY}) | (s_ >> 16); \
-    h = (s_ >> 8) & 0xFF;                           \
-    l = s_ & 0xFF;                                  \
+    hl = s_ & 0xFFFF;                               \
   } while (0)
 
 #define COND_NZ (!(f & kI8080FlagZ))
@@ -366,31 +390,36 @@ int32_t CCpuI8080::Execute(int32_t budget) {
   }                                                 \
   break;
 
-#define MOV_ROW(base, dst)             \
-  case base + 0: dst = b; break;       \
-  case base + 1: dst = c; break;       \
-  case base + 2: dst = d; break;       \
-  case base + 3: dst = e; break;       \
-  case base + 4: dst = h; break;       \
-  case base + 5: dst = l; break;       \
-  case base + 6: READ8(HL, dst); break; \
-  case base + 7: dst = a; break;
+// MOV d,r for the eight sources of one destination.
+#define MOV_ROW(base, SET)                       \
+  case base + 0: SET(B); break;                  \
+  case base + 1: SET(C); break;                  \
+  case base + 2: SET(D); break;                  \
+  case base + 3: SET(E); break;                  \
+  case base + 4: SET(H); break;                  \
+  case base + 5: SET(L); break;                  \
+  case base + 6: {                               \
+    uint32_t m_;                                 \
+    READ8(hl, m_);                               \
+    SET(m_);                                     \
+  } break;                                       \
+  case base + 7: SET(a); break;
 
 #define ALU_ROW(base, OP)                 \
-  case base + 0: OP(b); break;            \
-  case base + 1: OP(c); break;            \
-  case base + 2: OP(d); break;            \
-  case base + 3: OP(e); break;            \
-  case base + 4: OP(h); break;            \
-  case base + 5: OP(l); break;            \
+  case base + 0: OP(B); break;            \
+  case base + 1: OP(C); break;            \
+  case base + 2: OP(D); break;            \
+  case base + 3: OP(E); break;            \
+  case base + 4: OP(H); break;            \
+  case base + 5: OP(L); break;            \
   case base + 6: {                        \
     uint32_t m_;                          \
-    READ8(HL, m_);                        \
+    READ8(hl, m_);                        \
     OP(m_);                               \
   } break;                                \
   case base + 7: OP(a); break;
 
-  SYNC_IN();
+  SYNC_IN_BETWEEN();
 
   if (suspendedCycles_ != 0 && rem > 0) {
     // Finish the suspended instruction first: no NMI step or interrupt poll
@@ -398,7 +427,7 @@ int32_t CCpuI8080::Execute(int32_t budget) {
     op = suspendedOpcode_;
     pc = suspendedPc_;
     resumed = suspendedCycles_;
-    need = cycles[op] - resumed;
+    need = cycles_[op] - resumed;
     suspendedCycles_ = 0;
     goto dispatch;
   }
@@ -406,14 +435,32 @@ int32_t CCpuI8080::Execute(int32_t budget) {
   while (rem > 0) {
     start = pc;
     if (QEL_UNLIKELY(attention)) {
-      SYNC_OUT();
+      SYNC_OUT_BETWEEN();
       const int step = PreStep();
-      SYNC_IN();
+      SYNC_IN_BETWEEN();
       if (step > 0) continue;
-      if (step < 0) goto failed;
+      if (step < 0) goto failed_between;
     }
-    FETCH8(op);
-    need = cycles[op];
+    {  // the opcode
+      const PageEntry* oe;
+      if (QEL_LIKELY(pc - codeBase < CMemoryMap::kPageSize)) {
+        op = codeBytes[pc - codeBase];
+      } else if (oe = pages64k_[pc >> CMemoryMap::kPageShift],
+                 (oe->flags & kFetchMask) == CMemoryMap::kRead) {
+        codeBase = pc & ~uint32_t{0x3FF};
+        codeBytes = static_cast<const uint8_t*>(oe->readContext);
+        op = codeBytes[pc & 0x3FF];
+      } else {
+        uint8_t ov = 0;
+        SYNC_OUT_BETWEEN();
+        const bool ok = ReadByteMasked(pc, &ov, kFetchMask, false);
+        SYNC_IN_BETWEEN();
+        if (!ok) goto failed_between;
+        op = ov;
+      }
+      pc = (pc + 1) & 0xFFFF;
+    }
+    need = cycles_[op];
   dispatch:
     if (QEL_UNLIKELY(need > rem) && maySuspend && rem > 0) {
       suspendedOpcode_ = static_cast<uint8_t>(op);
@@ -423,6 +470,7 @@ int32_t CCpuI8080::Execute(int32_t budget) {
       pc = start;
       break;
     }
+    rem -= need;
   redispatch:
     switch (op) {
       // ---- 00h-3Fh ----
@@ -436,44 +484,23 @@ int32_t CCpuI8080::Execute(int32_t budget) {
       case 0x30:
       case 0x38:
         break;
-      case 0x01: {  // LXI B
-        uint32_t t;
-        FETCH16(t);
-        b = t >> 8;
-        c = t & 0xFF;
-      } break;
-      case 0x11: {  // LXI D
-        uint32_t t;
-        FETCH16(t);
-        d = t >> 8;
-        e = t & 0xFF;
-      } break;
-      case 0x21: {  // LXI H
-        uint32_t t;
-        FETCH16(t);
-        h = t >> 8;
-        l = t & 0xFF;
-      } break;
-      case 0x31: {  // LXI SP
-        uint32_t t;
-        FETCH16(t);
-        sp = t;
-      } break;
-      case 0x02: WRITE8(BC, a); break;  // STAX B
-      case 0x12: WRITE8(DE, a); break;  // STAX D
-      case 0x0A: READ8(BC, a); break;   // LDAX B
-      case 0x1A: READ8(DE, a); break;   // LDAX D
+      case 0x01: FETCH16(bc); break;  // LXI B
+      case 0x11: FETCH16(de); break;  // LXI D
+      case 0x21: FETCH16(hl); break;  // LXI H
+      case 0x31: FETCH16(sp); break;  // LXI SP
+      case 0x02: WRITE8(bc, a); break;  // STAX B
+      case 0x12: WRITE8(de, a); break;  // STAX D
+      case 0x0A: READ8(bc, a); break;   // LDAX B
+      case 0x1A: READ8(de, a); break;   // LDAX D
       case 0x22: {  // SHLD
         uint32_t t;
         FETCH16(t);
-        WRITE16(t, HL);
+        WRITE16(t, hl);
       } break;
       case 0x2A: {  // LHLD
-        uint32_t t, v;
+        uint32_t t;
         FETCH16(t);
-        READ16(t, v);
-        h = v >> 8;
-        l = v & 0xFF;
+        READ16(t, hl);
       } break;
       case 0x32: {  // STA
         uint32_t t;
@@ -485,81 +512,77 @@ int32_t CCpuI8080::Execute(int32_t budget) {
         FETCH16(t);
         READ8(t, a);
       } break;
-      case 0x03:  // INX B
-        if (++c > 0xFF) {
-          c = 0;
-          b = (b + 1) & 0xFF;
-        }
-        break;
-      case 0x13:  // INX D
-        if (++e > 0xFF) {
-          e = 0;
-          d = (d + 1) & 0xFF;
-        }
-        break;
-      case 0x23:  // INX H
-        if (++l > 0xFF) {
-          l = 0;
-          h = (h + 1) & 0xFF;
-        }
-        break;
-      case 0x33: sp = (sp + 1) & 0xFFFF; break;  // INX SP
-      case 0x0B:  // DCX B
-        if (c-- == 0) {
-          c = 0xFF;
-          b = (b - 1) & 0xFF;
-        }
-        break;
-      case 0x1B:  // DCX D
-        if (e-- == 0) {
-          e = 0xFF;
-          d = (d - 1) & 0xFF;
-        }
-        break;
-      case 0x2B:  // DCX H
-        if (l-- == 0) {
-          l = 0xFF;
-          h = (h - 1) & 0xFF;
-        }
-        break;
-      case 0x3B: sp = (sp - 1) & 0xFFFF; break;  // DCX SP
-      case 0x04: INR(b); break;
-      case 0x0C: INR(c); break;
-      case 0x14: INR(d); break;
-      case 0x1C: INR(e); break;
-      case 0x24: INR(h); break;
-      case 0x2C: INR(l); break;
-      case 0x3C: INR(a); break;
+      case 0x03: bc = (bc + 1) & 0xFFFF; break;  // INX
+      case 0x13: de = (de + 1) & 0xFFFF; break;
+      case 0x23: hl = (hl + 1) & 0xFFFF; break;
+      case 0x33: sp = (sp + 1) & 0xFFFF; break;
+      case 0x0B: bc = (bc - 1) & 0xFFFF; break;  // DCX
+      case 0x1B: de = (de - 1) & 0xFFFF; break;
+      case 0x2B: hl = (hl - 1) & 0xFFFF; break;
+      case 0x3B: sp = (sp - 1) & 0xFFFF; break;
+      case 0x04: INR(B, SET_B); break;
+      case 0x0C: INR(C, SET_C); break;
+      case 0x14: INR(D, SET_D); break;
+      case 0x1C: INR(E, SET_E); break;
+      case 0x24: INR(H, SET_H); break;
+      case 0x2C: INR(L, SET_L); break;
+      case 0x3C: INR(a, SET_A); break;
       case 0x34: {  // INR M
         uint32_t m;
-        READ8(HL, m);
-        INR(m);
-        WRITE8(HL, m);
+        READ8(hl, m);
+        m = (m + 1) & 0xFF;
+        f = INR_FLAGS(m);
+        WRITE8(hl, m);
       } break;
-      case 0x05: DCR(b); break;
-      case 0x0D: DCR(c); break;
-      case 0x15: DCR(d); break;
-      case 0x1D: DCR(e); break;
-      case 0x25: DCR(h); break;
-      case 0x2D: DCR(l); break;
-      case 0x3D: DCR(a); break;
+      case 0x05: DCR(B, SET_B); break;
+      case 0x0D: DCR(C, SET_C); break;
+      case 0x15: DCR(D, SET_D); break;
+      case 0x1D: DCR(E, SET_E); break;
+      case 0x25: DCR(H, SET_H); break;
+      case 0x2D: DCR(L, SET_L); break;
+      case 0x3D: DCR(a, SET_A); break;
       case 0x35: {  // DCR M
         uint32_t m;
-        READ8(HL, m);
-        DCR(m);
-        WRITE8(HL, m);
+        READ8(hl, m);
+        m = (m - 1) & 0xFF;
+        f = DCR_FLAGS(m);
+        WRITE8(hl, m);
       } break;
-      case 0x06: FETCH8(b); break;  // MVI r
-      case 0x0E: FETCH8(c); break;
-      case 0x16: FETCH8(d); break;
-      case 0x1E: FETCH8(e); break;
-      case 0x26: FETCH8(h); break;
-      case 0x2E: FETCH8(l); break;
+      case 0x06: {  // MVI r
+        uint32_t t;
+        FETCH8(t);
+        SET_B(t);
+      } break;
+      case 0x0E: {
+        uint32_t t;
+        FETCH8(t);
+        SET_C(t);
+      } break;
+      case 0x16: {
+        uint32_t t;
+        FETCH8(t);
+        SET_D(t);
+      } break;
+      case 0x1E: {
+        uint32_t t;
+        FETCH8(t);
+        SET_E(t);
+      } break;
+      case 0x26: {
+        uint32_t t;
+        FETCH8(t);
+        SET_H(t);
+      } break;
+      case 0x2E: {
+        uint32_t t;
+        FETCH8(t);
+        SET_L(t);
+      } break;
       case 0x3E: FETCH8(a); break;
       case 0x36: {  // MVI M
         uint32_t t;
         FETCH8(t);
-        WRITE8(HL, t);
+        WRITE8(hl, t);
       } break;
       case 0x07:  // RLC
         a = ((a << 1) | (a >> 7)) & 0xFF;
@@ -579,9 +602,9 @@ int32_t CCpuI8080::Execute(int32_t budget) {
         f = (f & ~uint32_t{kI8080FlagCY}) | (a & 1);
         a = (a >> 1) | (carry << 7);
       } break;
-      case 0x09: DAD(BC); break;
-      case 0x19: DAD(DE); break;
-      case 0x29: DAD(HL); break;
+      case 0x09: DAD(bc); break;
+      case 0x19: DAD(de); break;
+      case 0x29: DAD(hl); break;
       case 0x39: DAD(sp); break;
       case 0x27: {  // DAA
         const uint32_t r =
@@ -589,25 +612,25 @@ int32_t CCpuI8080::Execute(int32_t budget) {
         a = r >> 8;
         f = (r & kI8080FlagMask) | KEEP_FIXED;
       } break;
-      case 0x2F: a ^= 0xFF; break;                // CMA
-      case 0x37: f |= kI8080FlagCY; break;        // STC
-      case 0x3F: f ^= kI8080FlagCY; break;        // CMC
+      case 0x2F: a ^= 0xFF; break;          // CMA
+      case 0x37: f |= kI8080FlagCY; break;  // STC
+      case 0x3F: f ^= kI8080FlagCY; break;  // CMC
 
       // ---- 40h-7Fh: MOV, HLT ----
-      MOV_ROW(0x40, b)
-      MOV_ROW(0x48, c)
-      MOV_ROW(0x50, d)
-      MOV_ROW(0x58, e)
-      MOV_ROW(0x60, h)
-      MOV_ROW(0x68, l)
-      MOV_ROW(0x78, a)
-      case 0x70: WRITE8(HL, b); break;
-      case 0x71: WRITE8(HL, c); break;
-      case 0x72: WRITE8(HL, d); break;
-      case 0x73: WRITE8(HL, e); break;
-      case 0x74: WRITE8(HL, h); break;
-      case 0x75: WRITE8(HL, l); break;
-      case 0x77: WRITE8(HL, a); break;
+      MOV_ROW(0x40, SET_B)
+      MOV_ROW(0x48, SET_C)
+      MOV_ROW(0x50, SET_D)
+      MOV_ROW(0x58, SET_E)
+      MOV_ROW(0x60, SET_H)
+      MOV_ROW(0x68, SET_L)
+      MOV_ROW(0x78, SET_A)
+      case 0x70: WRITE8(hl, B); break;
+      case 0x71: WRITE8(hl, C); break;
+      case 0x72: WRITE8(hl, D); break;
+      case 0x73: WRITE8(hl, E); break;
+      case 0x74: WRITE8(hl, H); break;
+      case 0x75: WRITE8(hl, L); break;
+      case 0x77: WRITE8(hl, a); break;
       case 0x76:  // HLT
         if (QEL_UNLIKELY(opcodeHook_ != nullptr)) {
           int32_t asked = 0x76;
@@ -664,8 +687,7 @@ int32_t CCpuI8080::Execute(int32_t budget) {
       case 0xF4: CALL_IF(COND_P)
       case 0xFC: CALL_IF(COND_M)
       case 0xC3:  // JMP
-      case 0xCB:  // acts as JMP (undocumented)
-      {
+      case 0xCB: {  // acts as JMP (undocumented)
         uint32_t t;
         FETCH16(t);
         pc = t;
@@ -695,38 +717,20 @@ int32_t CCpuI8080::Execute(int32_t budget) {
         [[fallthrough]];
       case 0xC9:  // RET
       ret:
-      {
-        uint32_t t;
-        POP16(t);
-        pc = t;
-      } break;
-      case 0xC1: {  // POP B
-        uint32_t t;
-        POP16(t);
-        b = t >> 8;
-        c = t & 0xFF;
-      } break;
-      case 0xD1: {  // POP D
-        uint32_t t;
-        POP16(t);
-        d = t >> 8;
-        e = t & 0xFF;
-      } break;
-      case 0xE1: {  // POP H
-        uint32_t t;
-        POP16(t);
-        h = t >> 8;
-        l = t & 0xFF;
-      } break;
-      case 0xF1: {  // POP PSW: bits 5, 3 and 1 of F stay
+        POP16(pc);
+        break;
+      case 0xC1: POP16(bc); break;  // POP B
+      case 0xD1: POP16(de); break;  // POP D
+      case 0xE1: POP16(hl); break;  // POP H
+      case 0xF1: {                  // POP PSW: bits 5, 3 and 1 of F stay
         uint32_t t;
         POP16(t);
         f = (t & kI8080FlagMask) | KEEP_FIXED;
         a = t >> 8;
       } break;
-      case 0xC5: PUSH16(BC); break;
-      case 0xD5: PUSH16(DE); break;
-      case 0xE5: PUSH16(HL); break;
+      case 0xC5: PUSH16(bc); break;
+      case 0xD5: PUSH16(de); break;
+      case 0xE5: PUSH16(hl); break;
       case 0xF5: PUSH16(a << 8 | f); break;  // PUSH PSW: F as it is
       case 0xC6: {  // ADI
         uint32_t t;
@@ -801,18 +805,15 @@ int32_t CCpuI8080::Execute(int32_t budget) {
       case 0xE3: {  // XTHL
         uint32_t t;
         READ16(sp, t);
-        WRITE16(sp, HL);
-        h = t >> 8;
-        l = t & 0xFF;
+        WRITE16(sp, hl);
+        hl = t;
       } break;
-      case 0xE9: pc = HL; break;  // PCHL
-      case 0xF9: sp = HL; break;  // SPHL
+      case 0xE9: pc = hl; break;  // PCHL
+      case 0xF9: sp = hl; break;  // SPHL
       case 0xEB: {                // XCHG
-        const uint32_t t1 = d, t2 = e;
-        d = h;
-        e = l;
-        h = t1;
-        l = t2;
+        const uint32_t t = de;
+        de = hl;
+        hl = t;
       } break;
       case 0xF3:  // DI
         interruptsAllowed_ = false;
@@ -824,7 +825,6 @@ int32_t CCpuI8080::Execute(int32_t budget) {
         attention = nmiRequest_ || recheckInterrupts_;
         break;
     }
-    rem -= need;
     ++executed;
     continue;
 
@@ -838,7 +838,7 @@ int32_t CCpuI8080::Execute(int32_t budget) {
   }
 
 finish:
-  SYNC_OUT();
+  SYNC_OUT_BETWEEN();
   instructionCount_ += executed;
   {
     int32_t used = budgetAtStart_ - remainingBudget_;
@@ -857,6 +857,8 @@ finish:
 failed:
   // Not charged; the instruction runs again from its start. A suspended
   // instruction that failed stays suspended.
+  rem += need;
+failed_between:
   pc = start;
   if (executed == 0 && resumed != 0) suspendedCycles_ = resumed;
   goto finish;
