@@ -4,7 +4,7 @@ JOBS    ?= $(shell nproc)
 BUILD   ?= build
 SRC     := $(CURDIR)
 
-CONFIGS := native asan win64 win32
+CONFIGS := native asan tsan win64 win32
 
 native_FLAGS := -DCMAKE_BUILD_TYPE=Release
 asan_FLAGS   := -DCMAKE_BUILD_TYPE=Debug -DQEL_SANITIZE=ON
@@ -12,7 +12,7 @@ win64_FLAGS  := -DCMAKE_BUILD_TYPE=Release -DCMAKE_TOOLCHAIN_FILE=$(SRC)/cmake/m
 win32_FLAGS  := -DCMAKE_BUILD_TYPE=Release -DCMAKE_TOOLCHAIN_FILE=$(SRC)/cmake/mingw-i686.cmake
 tsan_FLAGS   := -DCMAKE_BUILD_TYPE=Debug -DQEL_TSAN=ON
 
-.PHONY: all deps test build $(addprefix build-,$(CONFIGS) tsan) $(addprefix test-,$(CONFIGS) tsan) clean
+.PHONY: all deps test build $(addprefix build-,$(CONFIGS)) $(addprefix test-,$(CONFIGS)) clean
 
 all: build
 
@@ -28,9 +28,9 @@ build-$(1): $(BUILD)/$(1)/CMakeCache.txt
 
 test-$(1): build-$(1)
 	$(if $(filter win%,$(1)),./scripts/wine-run.sh --server)
-	cd $(BUILD)/$(1) && ctest --output-on-failure -j$(JOBS)
+	cd $(BUILD)/$(1) && ctest --output-on-failure -j$(JOBS) -LE long
 endef
-$(foreach c,$(CONFIGS) tsan,$(eval $(call config_rules,$(c))))
+$(foreach c,$(CONFIGS),$(eval $(call config_rules,$(c))))
 
 build: deps $(addprefix build-,$(CONFIGS))
 

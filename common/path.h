@@ -1,6 +1,7 @@
 #pragma once
 // Paths and the program's folders.
 #include "common/string.h"
+#include "common/system.h"
 
 namespace common {
 
@@ -12,11 +13,13 @@ class CPath : public CWideString {
   CPath(const WideChar* text);
   CPath(const CWideString& text);
   CPath(const CPath& other);
+  CPath(CPath&& other) noexcept;
   // root + folder + separator (when the folder is not empty) + name + "." + extension
   // (when the extension is not empty).
   CPath(const CString& root, const CString& folder, const CString& name,
         const CString& extension);
   CPath& operator=(const CPath& other);
+  CPath& operator=(CPath&& other) noexcept;
   ~CPath() override;
 
   virtual CPath* Clone() const;
@@ -28,18 +31,42 @@ class CPath : public CWideString {
   CPath GetFolder(int index) const;
 };
 
+// Where the program folders come from: the program file's path and the
+// machine's application-data folders, with the contracts of
+// sys::ModuleFileName and sys::AppDataFolder. The system's provider is used
+// unless another is installed (tests install their own).
+class IFolderProvider {
+ public:
+  virtual ~IFolderProvider();
+  virtual bool ModuleFileName(WideChar* buffer, int capacity) = 0;
+  virtual bool AppDataFolder(sys::DataFolder which, WideChar* buffer, int capacity) = 0;
+};
+
+// Installs a provider (null: the system's, which it always is at start) and
+// forgets the program folders, so that the next use fills them again from
+// it. The provider must live while it is installed. Not for use while other
+// threads read the folders.
+void SetFolderProvider(IFolderProvider* provider);
+
+// Fills the program folders on its first call; later calls do nothing.
 void InitProgramFolders();
 CPath GetProgramFolder();
 CPath GetProgramName();
 WideChar GetPathSeparator();
 CPath GetProgramDataFolder(const CPath& subFolder, bool create);
 // Points the program folder and program name elsewhere (tests use it);
-// with create, the folder is made first.
+// with create, the folder (one level) is made first. A separator is added
+// when the folder does not end with one; the data-folder rule is applied to
+// the new folder.
 void OverrideProgramFolder(const CPath& folder, const CPath& name, bool create);
 
+// True when the path names an existing regular file (not a folder, device or FIFO).
 bool FileExists(const CString& path);
 bool IsDirectory(const CPath& path);
+// One level; true when the folder exists afterwards.
 bool CreateFolder(const CPath& path);
+// True when no file of that name exists afterwards; a folder is not removed
+// and gives false.
 bool RemoveFile(const CPath& path);
 
 }  // namespace common

@@ -58,8 +58,19 @@ class CMemoryStream : public CStream {
   virtual uint8_t* GetBuffer() const;
 
   int64_t GetCapacity() const { return capacity_; }
+  int64_t GetGrowthStep() const { return growthStep_; }
 
  protected:
+  // The memory stream's own Read and Write at the current position, without
+  // virtual dispatch (derived streams build on them).
+  int64_t ReadBytes(void* buffer, int64_t count);
+  int64_t WriteBytes(const void* buffer, int64_t count);
+  // Moves the position (0 <= position <= data size) and the current pointer.
+  void SetPositionTo(int64_t position) {
+    position_ = position;
+    current_ = buffer_ != nullptr ? buffer_ + position : nullptr;
+  }
+
   uint8_t* buffer_ = nullptr;
   uint8_t* current_ = nullptr;  // always buffer_ + position_
   bool owned_ = false;
@@ -90,20 +101,32 @@ class CFileStream : public CStream {
   int64_t ReadAt(void* buffer, int64_t position, int64_t count) override;
   int64_t WriteAt(const void* buffer, int64_t position, int64_t count) override;
 
-  // Creates (or with overwrite truncates) the file for reading and writing.
+  // Creates the file for reading and writing. With overwrite an existing file
+  // is truncated; without it, one that exists makes Create fail (a single
+  // exclusive create, no probe).
   virtual bool Create(const CWideString& path, bool overwrite);
   // Opens read-write, else read-only, else (createIfMissing) creates it.
+  // Folders and devices are refused.
   virtual bool Open(const CWideString& path, bool createIfMissing);
   virtual void Close();
 
+  // The path of the last successful Create or Open; kept after Close.
   const CPath& GetFileName() const { return fileName_; }
 
  protected:
+  enum class Access : uint8_t { None, Read, Write };
+  // The C runtime needs a positioning call between a write and a read (and
+  // back) on the same file; this makes it when the direction changes.
+  void PrepareAccess(Access access);
+  void Clear();
+
   CPath fileName_;
   FILE* file_ = nullptr;
+  // The file size when it was opened, raised by every write that ends past it.
   int64_t size_ = 0;
   bool canRead_ = false;
   bool canWrite_ = false;
+  Access lastAccess_ = Access::None;
 };
 
 // Writes the characters of a narrow C string without its terminator.

@@ -9,6 +9,7 @@
 // low byte. White space and upper-casing are those of ASCII.
 #include <cstdarg>
 #include <cstdint>
+#include <cstdlib>
 
 #include "common/types.h"
 
@@ -16,6 +17,51 @@ namespace common {
 
 class CAnsiString;
 class CWideString;
+
+namespace detail {
+
+// Zero-terminated, growable character storage with room for kInline
+// characters inside the object; longer texts move to the heap.
+template <typename Char, int kInline>
+class CTextBuffer {
+ public:
+  CTextBuffer() noexcept : text_(inline_) { inline_[0] = 0; }
+  ~CTextBuffer() {
+    if (text_ != inline_) std::free(text_);
+  }
+  CTextBuffer(const CTextBuffer&) = delete;
+  CTextBuffer& operator=(const CTextBuffer&) = delete;
+
+  // Takes over the other's text; the other is left empty.
+  void MoveFrom(CTextBuffer& other) noexcept;
+
+  const Char* Data() const { return text_; }
+  Char* Data() { return text_; }
+  int Length() const { return length_; }
+
+  // Copies count characters; the source may lie inside this buffer.
+  void Assign(const Char* text, int count);
+  void Append(const Char* text, int count);
+  // Removes an already clamped range.
+  void Erase(int start, int count);
+  // Sets the length (keeping the first characters), terminates, and returns
+  // the storage so that the caller fills the rest.
+  Char* Resize(int length);
+  void Clear() {
+    length_ = 0;
+    text_[0] = 0;
+  }
+
+ private:
+  void Reserve(int capacity);
+
+  Char* text_;
+  int length_ = 0;
+  int capacity_ = kInline;  // characters, without the terminator
+  Char inline_[kInline + 1];
+};
+
+}  // namespace detail
 
 class CString {
  public:
@@ -131,17 +177,11 @@ class CAnsiString : public CString {
 
  private:
   void DropView() const;
-  void Reserve(int capacity);
-  void SetLength(int length);
 
   // Short texts live in the object itself, so that strings made from
   // literals and temporaries allocate nothing.
-  static constexpr int kInline = 23;
-  char* text_;
-  int length_;
-  int capacity_;  // characters, without the terminator
-  mutable WideChar* view_;
-  char inline_[kInline + 1];
+  detail::CTextBuffer<char, 23> text_;
+  mutable WideChar* view_ = nullptr;
 };
 
 class CWideString : public CString {
@@ -189,15 +229,9 @@ class CWideString : public CString {
 
  private:
   void DropView() const;
-  void Reserve(int capacity);
-  void SetLength(int length);
 
-  static constexpr int kInline = 11;
-  WideChar* text_;
-  int length_;
-  int capacity_;
-  mutable char* view_;
-  WideChar inline_[kInline + 1];
+  detail::CTextBuffer<WideChar, 11> text_;
+  mutable char* view_ = nullptr;
 };
 
 // Key order of maps keyed by narrow strings: bytes unsigned, shorter prefix first.

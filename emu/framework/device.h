@@ -1,0 +1,134 @@
+#pragma once
+// The base of every emulated device, of the CPU and of the machine itself: a
+// component group whose children are its sub-devices. It adds the machine and
+// its standard parts (handed over by Bind before a start), the resource
+// binding list through which the device declares what the machine installs
+// for it, a running flag, and the device operations Reset, DumpState and
+// ExecuteCommand. It assembles the debugger menus from the device tree and
+// the settings tree that the machine settings store reads and writes.
+//
+// Its part of a saved state, after "_VER" and "_ENBL":
+//   F0 "_CFP" F8 "VER" 00 00 FF "_CFP"     (the binding list)
+//   F0 "_DEV" F8 "VER" 00 00 FF "_DEV"
+#include <cstdarg>
+#include <cstdint>
+
+#include "emu/framework/component_group.h"
+
+namespace common {
+class CImage;
+class CStream;
+class CStringList;
+class CTokenIterator;
+}  // namespace common
+
+namespace emu {
+
+class CDriveManager;
+class CEventBus;
+class CMemoryMap;
+class CRenderer;
+class CResourceBindings;
+class IHostKeyboard;
+class IHostMouse;
+class IInterruptService;
+class IMachine;
+class IPortMap;
+
+class CDevice : public CComponentGroup {
+ public:
+  // Menu kinds the device base itself acts on.
+  static constexpr int32_t kMenuDebug = 7;       // trace and break switches
+  static constexpr int32_t kMenuDebugItems = 8;  // a child's items for its parent's menu
+
+  CDevice();
+  ~CDevice() override;
+
+  bool IsDevice() override;
+  // Sets running, then the group's start.
+  bool Start(int32_t* busRate) override;
+  // The enabled children in reverse order, then every binding is removed and
+  // running is cleared.
+  void Stop() override;
+  void BuildMenu(common::CMenu* menu, int32_t kind) override;
+  bool SaveStateData(common::CTaggedArchive& archive) override;
+  bool LoadStateData(common::CTaggedArchive& archive, common::CAnsiString* context) override;
+
+  // ---- Device operations (in this order) ----------------------------------
+  // Resets the enabled device children with the same flags; the first false
+  // answer ends the walk. The flags say what happened: 0x140 after a start,
+  // 0x100 new frame size, 0x200 / 0x40 before / after a medium change, 0x80
+  // with 0x02 memory, 0x04 ports, 0x08 lines and tables re-installed (0x8E
+  // all), 0x02 RAM reallocated, 0xFFFF after a state was loaded.
+  virtual bool Reset(uint32_t flags);
+  // A transparent device's debugger items go straight into its parent's menu.
+  virtual bool IsMenuTransparent();
+  // Appends the device's state as text lines; false when it wrote nothing.
+  virtual bool DumpState(common::CStringList* lines, bool detailed, common::CImage** image);
+  // Offers a console command to every device child, enabled or not; the first
+  // non-zero answer wins. 0: nobody knows it; 1 to 255: the position of an
+  // incorrect parameter; above: done. *wrongState: not in this state.
+  virtual uint32_t ExecuteCommand(const common::CString& command,
+                                  common::CTokenIterator* parameters, bool flag,
+                                  bool* wrongState);
+
+  // ---- Plain operations -----------------------------------------------------
+  // Stores the machine and its parts (not recursively) and tells the binding
+  // list its machine.
+  void Bind(IMachine* machine, CEventBus* eventBus, CMemoryMap* memoryMap, IPortMap* portMap,
+            IInterruptService* interruptService, CRenderer* renderer,
+            IHostKeyboard* hostKeyboard, CDriveManager* driveManager, IHostMouse* hostMouse);
+  // The settings of this device and its device children as nested
+  // dictionaries keyed by the children's names; false for a repeated name.
+  bool BuildSettingsTree(common::CValueMap* settings, bool stateOnly);
+  // Reads the device's settings (and its children's, by name) from a stream
+  // into the bound fields; false when binding fails, the stream is no valid
+  // dictionary, or validation corrected a value.
+  bool ApplySettingsTree(common::CStream* stream, bool stateOnly, bool* changed);
+
+  // A trace line "[id] text" when traceSwitch is set and a break line
+  // "[id BREAK] text" when breakSwitch is set, which then asks the machine to
+  // break. Nothing unless the device has a machine whose trace gate is above
+  // 0. true: the caller stops.
+  bool Trace(bool traceSwitch, bool breakSwitch, const char* format, ...) QEL_PRINTF_TRACE;
+  // One line in the trace colour.
+  void PrintInfo(const char* format, ...) QEL_PRINTF_MEMBER;
+
+  static constexpr uint32_t kColorTrace = 0xFF9696FFu;
+  static constexpr uint32_t kColorBreak = 0xFFFF4B4Bu;
+
+  bool IsRunning() const { return running_; }
+  CResourceBindings* GetBindings() const { return bindings_; }
+  IMachine* GetMachine() const { return machine_; }
+  CEventBus* GetEventBus() const { return eventBus_; }
+  CMemoryMap* GetMemoryMap() const { return memoryMap_; }
+  IPortMap* GetPortMap() const { return portMap_; }
+  IInterruptService* GetInterruptService() const { return interruptService_; }
+  CRenderer* GetRenderer() const { return renderer_; }
+  IHostKeyboard* GetHostKeyboard() const { return hostKeyboard_; }
+  IHostMouse* GetHostMouse() const { return hostMouse_; }
+  CDriveManager* GetDriveManager() const { return driveManager_; }
+  // The short id, or the name when the short id is empty.
+  const char* GetTraceId() const;
+
+ protected:
+  CResourceBindings* bindings_;
+  IMachine* machine_ = nullptr;
+  CEventBus* eventBus_ = nullptr;
+  CMemoryMap* memoryMap_ = nullptr;
+  IPortMap* portMap_ = nullptr;
+  IInterruptService* interruptService_ = nullptr;
+  CRenderer* renderer_ = nullptr;
+  IHostKeyboard* hostKeyboard_ = nullptr;
+  IHostMouse* hostMouse_ = nullptr;
+  CDriveManager* driveManager_ = nullptr;
+  bool running_ = false;
+  // The storage of the device's "IRQ" signal binding.
+  bool irqSignal_ = false;
+  int64_t irqLine_ = 0;
+
+ private:
+  void PrintLine(uint32_t colour, const char* prefix, const char* format, va_list arguments);
+};
+
+}  // namespace emu
