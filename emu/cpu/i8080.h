@@ -27,7 +27,7 @@ class CCpuI8080 : public CCpu8080Family {
   bool Start(int32_t* busRate) override;
   bool ValidateSettings(bool stateOnly) override;
   bool BindSettings(common::CValueMap* settings, bool userOnly) override;
-  void BuildMenu(common::CMenuItem* menu, int32_t kind) override;
+  void BuildMenu(common::CMenu* menu, int32_t kind) override;
   bool SaveStateData(common::CTaggedArchive& archive) override;
   bool LoadStateData(common::CTaggedArchive& archive, common::CAnsiString* context) override;
   bool DumpState(common::CStringList* lines, bool itemForm, common::CImage** image) override;

@@ -82,7 +82,7 @@ bool CCpuI8080::DumpState(common::CStringList* lines, bool itemForm, common::CIm
   return true;
 }
 
-void CCpuI8080::BuildMenu(common::CMenuItem* menu, int32_t kind) {
+void CCpuI8080::BuildMenu(common::CMenu* menu, int32_t kind) {
   CCpu8080Family::BuildMenu(menu, kind);
   if (!menu || kind != kMenuDebug) return;
   common::CMenu* traceSoftware =

@@ -39,4 +39,6 @@ bool CInterruptService::CallTableBHandler(int32_t index, int64_t argument, uint6
   return CallTable(tableB_, index, argument, result);
 }
 
+bool CInterruptService::Acknowledge(bool, int32_t*, int32_t*, int32_t*) { return false; }
+
 }  // namespace emu

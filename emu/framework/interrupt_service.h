@@ -22,6 +22,11 @@ class IInterruptService {
  public:
   virtual bool CallTableAHandler(int32_t index, int64_t argument, uint64_t* result) = 0;
   virtual bool CallTableBHandler(int32_t index, int64_t argument, uint64_t* result) = 0;
+  // The pending interrupt for a CPU: true when a source has one and filled
+  // the three values (the i8080 uses the level and the address). With commit
+  // the source consumes it; a CPU asks without commit first and commits after
+  // it has entered the interrupt.
+  virtual bool Acknowledge(bool commit, int32_t* number, int32_t* level, int32_t* address) = 0;
 
  protected:
   ~IInterruptService() = default;
@@ -36,6 +41,8 @@ class CInterruptService : public IInterruptService, public CComponent {
 
   bool CallTableAHandler(int32_t index, int64_t argument, uint64_t* result) override;
   bool CallTableBHandler(int32_t index, int64_t argument, uint64_t* result) override;
+  // No interrupt sources are registered yet: nothing is pending.
+  bool Acknowledge(bool commit, int32_t* number, int32_t* level, int32_t* address) override;
 
   // The machine whose CPUs a raised line wakes.
   void SetMachine(IMachine* machine) { machine_ = machine; }
