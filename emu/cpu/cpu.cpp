@@ -56,6 +56,9 @@ void CCpu::Stop() {
   if (IsRunning()) ResetCpu();
   ReleaseEvents();
   eventsStarted_ = false;
+  // The memory map releases its RAM and tables when it stops right after the
+  // devices: forget them until the next start publishes them again.
+  RefreshPageTablesFrom(nullptr);
   CDevice::Stop();
 }
 

@@ -130,6 +130,7 @@ class CCpu : public CDevice, public ICpu {
   bool WriteWordSlow(uint32_t address, uint16_t value);
   // Takes the memory map's tables again (or forgets them without a map).
   void RefreshPageTables();
+  void RefreshPageTablesFrom(CMemoryMap* map);
 
   // The StopExecution arithmetic: the used count stays, the remaining budget
   // drops far below zero. Idempotent.

@@ -23,8 +23,9 @@ const std::array<CMemoryMap::PageEntry*, CMemoryMap::kBlockCount>& NoBlocks() {
 
 }  // namespace
 
-void CCpu::RefreshPageTables() {
-  CMemoryMap* map = GetMemoryMap();
+void CCpu::RefreshPageTables() { RefreshPageTablesFrom(GetMemoryMap()); }
+
+void CCpu::RefreshPageTablesFrom(CMemoryMap* map) {
   fastMap_ = map;
   if (!map) {
     lowLimit_ = 0;
