@@ -86,7 +86,9 @@ void CCpmHarness::SystemCall() {
 
 void CCpmHarness::Print(char c) {
   output_.push_back(c);
-  if (echo_) {
+  // The echo leaves the line ends to the host: CR LF would come out doubled
+  // where the C library writes LF as CR LF.
+  if (echo_ && c != '\r') {
     std::fputc(c, stdout);
     if (c == '\n') std::fflush(stdout);
   }
