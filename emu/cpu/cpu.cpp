@@ -40,6 +40,7 @@ bool CCpu::Start(int32_t* busRate) {
   remainingBudget_ = 0;
   budgetAtStart_ = 0;
   baseCycles_ = 0;
+  instructionCount_ = 0;
   addressMask_ = ~uint64_t{0};
   std::memset(flagMask_, 0xFF, sizeof(flagMask_));
   clockChanged_ = false;
@@ -99,9 +100,9 @@ void CCpu::ForceStop() {
   // the remaining budget drops far below zero: the instruction loop ends after
   // the current instruction, whatever it still charges. A second stop finds
   // the same used count and sets the same values.
-  const int32_t used = budgetAtStart_ - remainingBudget_;
+  const int64_t used = int64_t{budgetAtStart_} - remainingBudget_;
   remainingBudget_ = kStoppedBudget;
-  budgetAtStart_ = kStoppedBudget + used;
+  budgetAtStart_ = static_cast<int32_t>(kStoppedBudget + used);
 }
 
 int32_t CCpu::StopExecution() {

@@ -841,7 +841,7 @@ finish:
   SYNC_OUT_BETWEEN();
   instructionCount_ += executed;
   {
-    int32_t used = budgetAtStart_ - remainingBudget_;
+    int64_t used = int64_t{budgetAtStart_} - remainingBudget_;
     if (used == 0) used = breakMark_ ? 0 : 1;
     baseCycles_ += used;
     budgetAtStart_ = 0;
@@ -851,7 +851,7 @@ finish:
       regs.pc = instructionStart_;
     }
     executing_ = false;
-    return used;
+    return used > INT32_MAX ? INT32_MAX : static_cast<int32_t>(used);
   }
 
 failed:
