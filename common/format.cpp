@@ -39,6 +39,11 @@ void RewriteFormat(const char* format, char* out) {
       continue;
     }
     *out++ = *p++;
+    if (*p == '%') {
+      // A literal percent sign: what follows it is plain text.
+      *out++ = *p++;
+      continue;
+    }
     // Argument position, flags, width and precision pass unchanged.
     while (*p && std::strchr("0123456789$#-+ '*.", *p)) *out++ = *p++;
     if (p[0] == 'l' && p[1] == 'l') {

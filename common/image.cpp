@@ -274,7 +274,8 @@ CImageView* CImageHolder::GetImage() {
   if (rows_ == nullptr || height_ == 0) {
     view->data_ = nullptr;
     view->stride_ = 0;
-  } else if (height_ == 1) {
+  } else if (rows_[0] == rows_[height_ - 1]) {
+    // One row, or every row on the same memory.
     view->data_ = reinterpret_cast<uint8_t*>(rows_[0]);
     view->stride_ = 4 * width_;
   } else {

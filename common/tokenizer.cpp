@@ -1,6 +1,20 @@
 #include "common/tokenizer.h"
 
+#include <cstring>
+
 namespace common {
+
+namespace {
+
+// Characters of the text's narrow view, which is what is tokenized and read
+// back: a narrow string's own text, or a wide text up to its first character
+// whose low byte is zero.
+int NarrowLength(const CString& text) {
+  if (text.GetCharSize() == 1) return text.GetLength();
+  return static_cast<int>(std::strlen(text.GetAnsi()));
+}
+
+}  // namespace
 
 // ---- Tokens -----------------------------------------------------------------
 
@@ -15,7 +29,7 @@ bool ExtractTokenText(const CString& source, int64_t absoluteStart, int length,
                       bool lineToken, CString& out, int trimStart, int trimEnd) {
   if (length <= 0 || absoluteStart < 0) return false;
   if (trimStart < 0 || trimEnd < 0) return false;
-  if (absoluteStart + length > source.GetLength()) return false;
+  if (absoluteStart + length > NarrowLength(source)) return false;
   int64_t first = absoluteStart + trimStart;
   const int64_t last = absoluteStart + length - 1 - static_cast<int64_t>(trimEnd);
   if (first > last) {
@@ -46,7 +60,7 @@ bool CToken::GetFirstChar(const CString& source, char* out) const {
   const bool lineToken = GetKind() == TokenEndOfLine;
   if (!lineToken && line_ == nullptr) return false;
   const int64_t absolute = lineToken ? start_ : GetAbsoluteStart();
-  if (absolute < 0 || absolute >= source.GetLength()) return false;
+  if (absolute < 0 || absolute >= NarrowLength(source)) return false;
   if (out != nullptr) *out = source.GetAnsi()[absolute];
   return true;
 }
@@ -136,7 +150,7 @@ const CTokenizeResult* CTokenList::Tokenize(const CString& text,
                                             TokenClassifier classifier,
                                             TokenFactory factory) {
   result_ = CTokenizeResult();
-  const int length = text.GetLength();
+  const int length = NarrowLength(text);
   if (length == 0) {
     result_.ok = true;
     return &result_;

@@ -69,6 +69,18 @@ void StoreBits(void* variable, int size, uint64_t bits) {
   }
 }
 
+// The integer kinds that have a serialised form: 0x10 | size, 0x20 added
+// for signed. A kind with further bits set is none of them.
+bool IsSerialisedInteger(int32_t kind) {
+  switch (kind) {
+    case kValueUInt8: case kValueUInt16: case kValueUInt32: case kValueUInt64:
+    case kValueInt8: case kValueInt16: case kValueInt32: case kValueInt64:
+      return true;
+    default:
+      return false;
+  }
+}
+
 uint8_t CheckByte(int32_t kind) {
   const uint8_t low = static_cast<uint8_t>(kind & 0xFF);
   return static_cast<uint8_t>(((low >> 4) ^ low) & 0x0F);
@@ -139,7 +151,7 @@ bool CValue::WriteTo(CStream& stream) const {
 
   bool isSigned = false;
   int size = 0;
-  if (kind_ == (kind_ & 0xFF) && IntegerShape(kind_, &isSigned, &size)) {
+  if (IsSerialisedInteger(kind_) && IntegerShape(kind_, &isSigned, &size)) {
     uint64_t bits = 0;
     bool ok = false;
     if (isSigned) {
@@ -185,7 +197,7 @@ bool CValue::ReadFrom(CStream& stream) {
 
   bool isSigned = false;
   int size = 0;
-  if (IntegerShape(kind, &isSigned, &size)) {
+  if (IsSerialisedInteger(kind) && IntegerShape(kind, &isSigned, &size)) {
     uint8_t payload[8];
     if (stream.Read(payload, size) != size) return false;
     uint64_t bits = 0;

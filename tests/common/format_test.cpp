@@ -50,6 +50,8 @@ TEST(Format, ConversionsAndArgumentWidths) {
       {F("%c%c", 'Q', 0xE9), "Q\xE9"},
       {F("%-5s|%5s|%.3s", "ab", "cd", "abcdef"), "ab   |   cd|abc"},
       {F("100%%"), "100%"},
+      // A percent sign written as %% is text: the letters after it stay.
+      {F("%%ld %%I64d|%%5lx %%%ld", int32_t{9}), "%ld %I64d|%5lx %9"},
       {F("%.1lf %e", 2.5, 1.0), "2.5 1.000000e+00"},
       {F("%Iu", size_t{42}), "42"},
       // Mixed widths consume exactly their own arguments.

@@ -257,6 +257,18 @@ class CBlockSurface : public common::CImageHolder {
   std::vector<uint32_t> pixels_;
 };
 
+class CSharedLineSurface : public common::CImageHolder {
+ public:
+  CSharedLineSurface(int width, int height) : line_(width) {
+    CreateRows(width, height);
+    for (int y = 0; y < height; ++y) GetRowTable()[y] = line_.data();
+  }
+  uint32_t* Line() { return line_.data(); }
+
+ private:
+  std::vector<uint32_t> line_;
+};
+
 TEST(ImageHolder, ViewFollowsTheRows) {
   CBlockSurface topDown(4, 3, false);
   common::CImageView* view = topDown.GetImage();
@@ -284,6 +296,11 @@ TEST(ImageHolder, ViewFollowsTheRows) {
 
   CBlockSurface one(5, 1, false);
   EXPECT_EQ(one.GetImage()->GetStride(), 20);
+  // Every row on one line of memory (a frame that is drawn nowhere): the
+  // view sees one row's width, as for a surface of one row.
+  CSharedLineSurface shared(5, 3);
+  EXPECT_EQ(shared.GetImage()->GetData(), reinterpret_cast<uint8_t*>(shared.Line()));
+  EXPECT_EQ(shared.GetImage()->GetStride(), 20);
   testsupport::CTestSurface none(0, 0);
   EXPECT_EQ(none.GetImage()->GetData(), nullptr);
   EXPECT_EQ(none.GetImage()->GetStride(), 0);

@@ -223,6 +223,27 @@ TEST(Tokenizer, TextWithTrims) {
   EXPECT_FALSE(list.GetText(9, text, out));
 }
 
+// A wide text is tokenized as its narrow view, which ends at the first
+// character whose low byte is zero; nothing past the view is read.
+TEST(Tokenizer, WideTextEndsWhereItsNarrowViewEnds) {
+  CTokenList list;
+  const common::CWideString text(u"ab\u0100cd");
+  ASSERT_TRUE(list.Tokenize(text, Classify)->ok);
+  ASSERT_EQ(list.GetCount(), 2);  // the line token and "ab"
+  CAnsiString out;
+  EXPECT_TRUE(list.GetText(1, text, out));
+  EXPECT_STREQ(out.GetAnsi(), "ab");
+
+  // Tokens of another text read against it: "cd" lies past the view "ab".
+  CTokenList other;
+  ASSERT_TRUE(other.Tokenize(CAnsiString("ab cd"), Classify)->ok);
+  EXPECT_TRUE(other.GetText(1, text, out));
+  EXPECT_STREQ(out.GetAnsi(), "ab");
+  EXPECT_FALSE(other.GetText(3, text, out));
+  char first = 0;
+  EXPECT_FALSE(other.GetAt(3)->GetFirstChar(text, &first));
+}
+
 TEST(Tokenizer, StatesAndTheMarker) {
   CTokenList list;
   const CAnsiString text("\"q\" x");

@@ -80,6 +80,11 @@ TEST(Value, ReaderRefusesBadHeaders) {
       {{0x04, 0x40, 0x7F}, true, 3},   // any non-zero byte is true
       {{0x07, 0x34, 0x01}, false, 3},  // payload cut short
       {{0x07}, false, 1},
+      // Kinds with the integer bit and further bits are no serialised kind,
+      // although their check bytes are right.
+      {{0x04, 0x51, 0x05}, false, 2},
+      {{0x08, 0x91, 0x05}, false, 2},
+      {{0x03, 0x74, 0x01, 0x02, 0x03, 0x04}, false, 2},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::PrintToString(c.bytes));
@@ -89,6 +94,12 @@ TEST(Value, ReaderRefusesBadHeaders) {
     EXPECT_EQ(value.ReadFrom(stream), c.ok);
     EXPECT_EQ(stream.GetPosition(), c.consumed);
   }
+  // Nor does the writer give such a kind a payload.
+  uint8_t byte = 5;
+  CBoundValue odd;
+  odd.Bind(0x51, &byte);
+  EXPECT_EQ(WrittenBy(odd, false), (Bytes{0x04, 0x51}));
+
   CMemoryStream stream;
   testsupport::OpenWith(stream, {0x04, 0x40, 0x7F});
   CStoredValue value;
