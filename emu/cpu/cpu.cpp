@@ -208,7 +208,12 @@ bool CCpu::ReservedQuery(int32_t, int32_t, int32_t) { return false; }
 
 void CCpu::ReservedNotify(int32_t) {}
 
-void CCpu::NotifyMemoryChanged(int32_t) {}
+// A changed page keeps its entry in the page table, which the fast path reads
+// in place. -1 announces that the RAM and its tables are about to be made
+// anew: forget them until the reset with flag 2 that publishes the new ones.
+void CCpu::NotifyMemoryChanged(int32_t page) {
+  if (page < 0) RefreshPageTablesFrom(nullptr);
+}
 
 void CCpu::NotifyMemoryChanged() {}
 

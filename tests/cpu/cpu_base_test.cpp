@@ -134,6 +134,15 @@ TEST(CpuBase, OnlyAResetWithFlagTwoTakesTheMemoryTables) {
   ASSERT_TRUE(cpu.Reset(0x8E));
   ASSERT_TRUE(cpu.PeekByte(0x1234, &value));
   EXPECT_EQ(value, 0x5A);
+  // A reallocation announced: the old tables are dropped until the next reset.
+  cpu.NotifyMemoryChanged(-1);
+  ASSERT_TRUE(cpu.PeekByte(0x1234, &value));
+  EXPECT_EQ(value, 0xFF);
+  ASSERT_TRUE(memory.AllocateRam(0x10000, 0));
+  memory.GetRam()[0x1234] = 0x6B;
+  ASSERT_TRUE(cpu.Reset(2));
+  ASSERT_TRUE(cpu.PeekByte(0x1234, &value));
+  EXPECT_EQ(value, 0x6B);
   cpu.Stop();
   memory.Stop();
 }
