@@ -277,6 +277,41 @@ bool CMenuItem::AddActionInt(int32_t* variable, int32_t value) {
   return Append(actions_, Binding::kInt, variable, nullptr, value);
 }
 
+// ---- Bools that another thread reads ------------------------------------------------
+
+CMenu* CMenuItem::AddAtomicCheckItem(const CString& text, CAtomicBool* variable, bool value,
+                                     bool* enableVariable, bool enableValue) {
+  if (!variable) return nullptr;
+  CMenuItem* item = NewChild(text);
+  if (!item) return nullptr;
+  item->BindCheckToAtomic(variable, value);
+  item->AddActionAtomicToggle(variable);
+  if (enableVariable) item->BindEnableToBool(enableVariable, enableValue);
+  return item;
+}
+
+bool CMenuItem::BindCheckToAtomic(CAtomicBool* variable, bool value) {
+  if (!Append(checkBindings_, Binding::kAtomicBool, variable, nullptr, value)) return false;
+  checkItem_ = true;
+  return true;
+}
+
+bool CMenuItem::AddActionAtomicToggle(CAtomicBool* variable) {
+  return Append(actions_, Binding::kAtomicToggle, variable, nullptr, 0);
+}
+
+bool CMenuItem::AddActionAtomicBool(CAtomicBool* variable, bool value) {
+  return Append(actions_, Binding::kAtomicBool, variable, nullptr, value);
+}
+
+bool CMenuItem::AddActionAtomicBoolArray(CAtomicBool* first, bool value, int count) {
+  if (separator_ || !first || count < 1) return false;
+  for (int i = 0; i < count; ++i) {
+    Append(actions_, Binding::kAtomicBool, first + i, nullptr, value);
+  }
+  return true;
+}
+
 void CMenuItem::SetCallback(void* userData, Callback callback) {
   callbackData_ = userData;
   callback_ = callback;
@@ -290,6 +325,9 @@ bool CMenuItem::Holds(const Binding& binding, State state) const {
       return *static_cast<const int32_t*>(binding.target.variable) == binding.value;
     case Binding::kBool:
       return *static_cast<const bool*>(binding.target.variable) == LowByte(binding.value);
+    case Binding::kAtomicBool:
+      return static_cast<const CAtomicBool*>(binding.target.variable)->Get() ==
+             LowByte(binding.value);
     case Binding::kItem: {
       const CMenu* other = binding.target.item;
       switch (state) {
@@ -356,6 +394,18 @@ bool CMenuItem::Carry(const Binding& action) {
     case Binding::kToggle: {
       bool& variable = *static_cast<bool*>(action.target.variable);
       variable = !variable;
+      return true;
+    }
+    case Binding::kAtomicBool: {
+      CAtomicBool& variable = *static_cast<CAtomicBool*>(action.target.variable);
+      const bool wanted = LowByte(action.value);
+      if (variable.Get() == wanted) return false;
+      variable.Set(wanted);
+      return true;
+    }
+    case Binding::kAtomicToggle: {
+      CAtomicBool& variable = *static_cast<CAtomicBool*>(action.target.variable);
+      variable.Set(!variable.Get());
       return true;
     }
     case Binding::kFunction:

@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "common/atomic_bool.h"
 #include "common/string.h"
 #include "common/value.h"
 
@@ -100,6 +101,15 @@ class CMenu {
   virtual bool AddActionBoolArray(bool* first, bool value, int count) = 0;
   virtual bool AddActionInt(int32_t* variable, int32_t value) = 0;
   virtual void SetCallback(void* userData, Callback callback) = 0;
+  // The same for a bool that another thread reads: a check item showing
+  // *variable == value and toggling it when chosen, its check binding, and
+  // the actions that invert, set or set a run of such bools.
+  virtual CMenu* AddAtomicCheckItem(const CString& text, CAtomicBool* variable, bool value = true,
+                                    bool* enableVariable = nullptr, bool enableValue = true) = 0;
+  virtual bool BindCheckToAtomic(CAtomicBool* variable, bool value) = 0;
+  virtual bool AddActionAtomicToggle(CAtomicBool* variable) = 0;
+  virtual bool AddActionAtomicBool(CAtomicBool* variable, bool value) = 0;
+  virtual bool AddActionAtomicBoolArray(CAtomicBool* first, bool value, int count) = 0;
 
   // Narrow literals for the texts.
   void SetText(const char* text) { SetText(CAnsiString(text)); }
@@ -111,6 +121,10 @@ class CMenu {
   CMenu* AddRadioItem(const char* text, int32_t* variable, int32_t value,
                       bool* enableVariable = nullptr, bool enableValue = true) {
     return AddRadioItem(CAnsiString(text), variable, value, enableVariable, enableValue);
+  }
+  CMenu* AddAtomicCheckItem(const char* text, CAtomicBool* variable, bool value = true,
+                            bool* enableVariable = nullptr, bool enableValue = true) {
+    return AddAtomicCheckItem(CAnsiString(text), variable, value, enableVariable, enableValue);
   }
 
  protected:
@@ -129,6 +143,8 @@ class CMenuItem : public CMenu {
       kToggle = 3,     // action only: invert *bool
       kItemState = 4,  // action only: activate the item unless its check equals value
       kFunction = 5,   // function(userValue) == value; action: call it
+      kAtomicBool = 6,    // a CAtomicBool == value; action: set it
+      kAtomicToggle = 7,  // action only: invert a CAtomicBool
     };
     int32_t kind;
     void* userValue;
@@ -143,6 +159,7 @@ class CMenuItem : public CMenu {
   CMenuItem();
   ~CMenuItem() override;
 
+  using CMenu::AddAtomicCheckItem;
   using CMenu::AddCheckItem;
   using CMenu::AddItem;
   using CMenu::AddRadioItem;
@@ -205,6 +222,12 @@ class CMenuItem : public CMenu {
   bool AddActionBoolArray(bool* first, bool value, int count) override;
   bool AddActionInt(int32_t* variable, int32_t value) override;
   void SetCallback(void* userData, Callback callback) override;
+  CMenu* AddAtomicCheckItem(const CString& text, CAtomicBool* variable, bool value = true,
+                            bool* enableVariable = nullptr, bool enableValue = true) override;
+  bool BindCheckToAtomic(CAtomicBool* variable, bool value) override;
+  bool AddActionAtomicToggle(CAtomicBool* variable) override;
+  bool AddActionAtomicBool(CAtomicBool* variable, bool value) override;
+  bool AddActionAtomicBoolArray(CAtomicBool* first, bool value, int count) override;
 
   virtual CMenu** GetParentLink();
 

@@ -469,6 +469,13 @@ CBoundValue::~CBoundValue() = default;
 void CBoundValue::Bind(int32_t kind, void* variable) {
   kind_ = kind;
   variable_ = variable;
+  atomic_ = false;
+}
+
+void CBoundValue::BindAtomicBool(CAtomicBool* variable) {
+  kind_ = kValueBool;
+  variable_ = variable;
+  atomic_ = true;
 }
 
 bool CBoundValue::Reset() {
@@ -485,7 +492,7 @@ bool CBoundValue::SetZero() {
     return true;
   }
   switch (kind_) {
-    case kValueBool: *static_cast<bool*>(variable_) = false; return true;
+    case kValueBool: return SetBool(false);
     case kValuePointer: *static_cast<void**>(variable_) = nullptr; return true;
     case kValueString: static_cast<CString*>(variable_)->Clear(); return true;
     default: return false;
@@ -507,7 +514,11 @@ bool CBoundValue::SetInt64(int64_t value) { return StoreBound(kind_, variable_, 
 
 bool CBoundValue::SetBool(bool value) {
   if (kind_ != kValueBool || !variable_) return false;
-  *static_cast<bool*>(variable_) = value;
+  if (atomic_) {
+    static_cast<CAtomicBool*>(variable_)->Set(value);
+  } else {
+    *static_cast<bool*>(variable_) = value;
+  }
   return true;
 }
 
@@ -539,7 +550,8 @@ bool CBoundValue::GetInt64(int64_t& out) const { return GetBound(kind_, variable
 
 bool CBoundValue::GetBool(bool& out) const {
   if (kind_ != kValueBool || !variable_) return false;
-  out = *static_cast<const bool*>(variable_);
+  out = atomic_ ? static_cast<const CAtomicBool*>(variable_)->Get()
+                : *static_cast<const bool*>(variable_);
   return true;
 }
 

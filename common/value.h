@@ -11,6 +11,7 @@
 // 0x00, strings as a string record. Bool true is 04 40 FF.
 #include <cstdint>
 
+#include "common/atomic_bool.h"
 #include "common/stream.h"
 #include "common/string.h"
 
@@ -161,6 +162,8 @@ class CBoundValue : public CValue {
   ~CBoundValue() override;
 
   void Bind(int32_t kind, void* variable);
+  // A kValueBool whose variable is a CAtomicBool (relaxed loads and stores).
+  void BindAtomicBool(CAtomicBool* variable);
   void* GetVariable() const { return variable_; }
 
   bool Reset() override;
@@ -200,6 +203,7 @@ class CBoundValue : public CValue {
 
  private:
   void* variable_ = nullptr;
+  bool atomic_ = false;
 };
 
 }  // namespace common

@@ -93,6 +93,27 @@ int CValueMap::BindBoolArray(const CAnsiString& key, bool* variables, int count)
   return bound;
 }
 
+CBoundValue* CValueMap::BindAtomicBool(const CAnsiString& key, CAtomicBool* variable) {
+  if (!variable) return nullptr;
+  auto inserted = values_.emplace(key, nullptr);
+  if (!inserted.second) return nullptr;
+  CBoundValue* value = new CBoundValue();
+  value->BindAtomicBool(variable);
+  inserted.first->second = value;
+  return value;
+}
+
+int CValueMap::BindAtomicBoolArray(const CAnsiString& key, CAtomicBool* variables, int count) {
+  if (!variables || count < 1) return 0;
+  int bound = 0;
+  for (int i = 0; i < count; ++i) {
+    CAnsiString name;
+    name.Format("%s[%ld]", key.GetAnsi(), static_cast<int32_t>(i));
+    if (BindAtomicBool(name, &variables[i])) ++bound;
+  }
+  return bound;
+}
+
 bool CValueMap::InsertSubMap(const CAnsiString& key, CValueMap* map) {
   if (!map) return false;
   return subMaps_.emplace(key, map).second;

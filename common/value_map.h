@@ -21,6 +21,7 @@
 #include <cstdint>
 #include <map>
 
+#include "common/atomic_bool.h"
 #include "common/stream.h"
 #include "common/string.h"
 #include "common/value.h"
@@ -65,6 +66,9 @@ class CValueMap {
   // Binds count consecutive bools under "key[0]" .. "key[count-1]"; keys
   // already bound are skipped. Returns how many were bound.
   int BindBoolArray(const CAnsiString& key, bool* variables, int count);
+  // The same for bools that another thread reads (stored as kValueBool).
+  CBoundValue* BindAtomicBool(const CAnsiString& key, CAtomicBool* variable);
+  int BindAtomicBoolArray(const CAnsiString& key, CAtomicBool* variables, int count);
 
   // Takes ownership of map under key; refused (false, the caller keeps map)
   // when map is null or the key is taken.

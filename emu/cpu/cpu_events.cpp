@@ -7,6 +7,7 @@
 
 #include "emu/cpu/cpu.h"
 #include "emu/cpu/cpu_event.h"
+#include "emu/framework/event_bus.h"
 
 namespace emu {
 namespace {
@@ -183,13 +184,23 @@ void CCpu::RescaleEvents(double factor) {
   }
 }
 
-// Name bindings of CPU events. The event bus keeps none yet: nothing to
-// register, and no saved event can be attached again.
-bool CCpu::RegisterEventName(const char*, CpuEventCallback, CComponent*) { return true; }
+// Name bindings of CPU events, kept by the event bus: a saved event is
+// attached again by its owner's path and its name.
+bool CCpu::RegisterEventName(const char* name, CpuEventCallback callback, CComponent* owner) {
+  CEventBus* bus = GetEventBus();
+  if (!bus || !bus->recording) return true;
+  return bus->RegisterCpuEventName(name, callback, owner);
+}
 
-bool CCpu::FindEventBinding(const common::CAnsiString&, const common::CAnsiString&,
-                            CComponent**, CpuEventCallback*, const char**) {
-  return false;
+bool CCpu::FindEventBinding(const common::CAnsiString& path, const common::CAnsiString& name,
+                            CComponent** owner, CpuEventCallback* callback,
+                            const char** storedName) {
+  CEventBus* bus = GetEventBus();
+  CEventBus::CEventBinding binding;
+  if (!bus || !bus->IsCpuEventName(path, name, &binding, storedName)) return false;
+  *owner = binding.owner;
+  *callback = binding.cpuEvent;
+  return *callback != nullptr;
 }
 
 }  // namespace emu

@@ -34,14 +34,14 @@ int CCpuI8080::PollInterrupt() {
   int32_t number = 0;
   int32_t level = 0;
   int32_t address = 0;
-  if (!service || !service->Acknowledge(false, &number, &level, &address)) {
+  if (!service || !service->Acknowledge(0, &number, &level, &address)) {
     // Nothing pending: no more polls until an interrupt line wakes the CPU.
     recheckInterrupts_ = false;
     return 0;
   }
   uint64_t extra = 0;
   if (!EnterInterrupt(level, address, &extra)) return -1;  // stays pending at its source
-  service->Acknowledge(true, &number, &level, &address);
+  service->Acknowledge(1, &number, &level, &address);
   remainingBudget_ -= static_cast<int32_t>(extra);
   interruptDelay_ = kDelayAfterEntry;
   return 1;

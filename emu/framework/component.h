@@ -23,12 +23,12 @@ class CValueMap;
 // printf-style checking of a member function's format and variable
 // arguments (argument 1 is the object).
 #if defined(__GNUC__)
-#define QEL_PRINTF_MEMBER __attribute__((format(gnu_printf, 2, 3)))
-#define QEL_PRINTF_TRACE __attribute__((format(gnu_printf, 4, 5)))
+#define QEL_PRINTF_AT(formatIndex, firstArgument) \
+  __attribute__((format(gnu_printf, formatIndex, firstArgument)))
 #else
-#define QEL_PRINTF_MEMBER
-#define QEL_PRINTF_TRACE
+#define QEL_PRINTF_AT(formatIndex, firstArgument)
 #endif
+#define QEL_PRINTF_MEMBER QEL_PRINTF_AT(2, 3)
 
 namespace emu {
 

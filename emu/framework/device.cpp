@@ -1,7 +1,6 @@
 #include "emu/framework/device.h"
 
 #include "common/tagged_archive.h"
-#include "common/text_console.h"
 #include "emu/framework/machine_interface.h"
 #include "emu/framework/resource_bindings.h"
 
@@ -81,47 +80,6 @@ bool CDevice::LoadStateData(common::CTaggedArchive& archive, common::CAnsiString
          archive.ReadHeader("_DEV", common::CTaggedArchive::kGroupBegin, nullptr) &&
          archive.ReadUInt8(version, "VER") && version == 0 &&
          archive.ReadHeader("_DEV", common::CTaggedArchive::kGroupEnd, nullptr);
-}
-
-// ---- Trace lines --------------------------------------------------------------
-
-const char* CDevice::GetTraceId() const {
-  return GetShortId().IsEmpty() ? GetNameString().GetAnsi() : GetShortId().GetAnsi();
-}
-
-void CDevice::PrintLine(uint32_t colour, const char* prefix, const char* format,
-                        va_list arguments) {
-  common::CTextConsole* console = machine_ ? machine_->GetConsole() : nullptr;
-  if (!console) return;
-  common::CAnsiString text;
-  if (prefix) text.Format(prefix, GetTraceId());
-  text.FormatV(format, arguments);
-  console->PrintColoured(text, colour, true);
-}
-
-bool CDevice::Trace(bool traceSwitch, bool breakSwitch, const char* format, ...) {
-  if (!machine_ || !machine_->traceGate || *machine_->traceGate <= 0) return false;
-  va_list arguments;
-  if (traceSwitch) {
-    va_start(arguments, format);
-    PrintLine(kColorTrace, "[%s] ", format, arguments);
-    va_end(arguments);
-  }
-  if (!breakSwitch) return false;
-  va_start(arguments, format);
-  PrintLine(kColorBreak, "[%s BREAK] ", format, arguments);
-  va_end(arguments);
-  bool breakFlag = true;
-  bool stop = false;
-  const bool granted = machine_->RequestBreak(&breakFlag, &stop);
-  return granted && breakFlag;
-}
-
-void CDevice::PrintInfo(const char* format, ...) {
-  va_list arguments;
-  va_start(arguments, format);
-  PrintLine(kColorTrace, nullptr, format, arguments);
-  va_end(arguments);
 }
 
 }  // namespace emu

@@ -13,6 +13,7 @@
 #include <cstdarg>
 #include <cstdint>
 
+#include "common/atomic_bool.h"
 #include "emu/framework/component_group.h"
 
 namespace common {
@@ -34,6 +35,11 @@ class IHostMouse;
 class IInterruptService;
 class IMachine;
 class IPortMap;
+
+// A trace or break switch of a device: set from the debugger menu on the GUI
+// thread, read on every traced access on the emulation thread. Bind it with
+// CValueMap::BindAtomicBool and CMenu::AddAtomicCheckItem.
+using CDebugSwitch = common::CAtomicBool;
 
 class CDevice : public CComponentGroup {
  public:
@@ -86,16 +92,51 @@ class CDevice : public CComponentGroup {
   // dictionary, or validation corrected a value.
   bool ApplySettingsTree(common::CStream* stream, bool stateOnly, bool* changed);
 
-  // A trace line "[id] text" when traceSwitch is set and a break line
-  // "[id BREAK] text" when breakSwitch is set, which then asks the machine to
-  // break. Nothing unless the device has a machine whose trace gate is above
-  // 0. true: the caller stops.
-  bool Trace(bool traceSwitch, bool breakSwitch, const char* format, ...) QEL_PRINTF_TRACE;
-  // One line in the trace colour.
+  // ---- Trace and break lines ------------------------------------------------
+  // Lines go to the machine's console as "[id] text"; the id is the short id,
+  // or the name when that is empty. Nothing is traced without a machine.
+  //
+  // The operations with a break switch, once they act: with the switch clear
+  // they print the trace line in their colour. With it set they ask the
+  // machine for a break; a granted break prints "[id BREAK] text" and a
+  // refused one with trace-anyway set (no break handler) "[id] text", both in
+  // the break colour; otherwise nothing is printed. Those that answer give
+  // true only when the break was granted and the stop flag is still set after
+  // the request (the machine clears it while breaks are held): the caller
+  // then stops.
+  //
+  // Trace, TraceNoStop: act when trace or brk is set.
+  // TraceQuiet, TraceQuietNoStop, TraceRead, TraceWrite, TraceStop: act when
+  // trace, brk or a console step is running, and quiet is clear (quiet marks
+  // a debugger look).
+  bool Trace(bool trace, bool brk, const char* format, ...) QEL_PRINTF_AT(4, 5);
+  void TraceNoStop(bool trace, bool brk, const char* format, ...) QEL_PRINTF_AT(4, 5);
+  bool TraceQuiet(bool trace, bool brk, bool quiet, const char* format, ...)
+      QEL_PRINTF_AT(5, 6);
+  void TraceQuietNoStop(bool trace, bool brk, bool quiet, const char* format, ...)
+      QEL_PRINTF_AT(5, 6);
+  // Register reads ("<=...") and writes ("=>...") in their own colours.
+  bool TraceRead(bool trace, bool brk, bool quiet, const char* format, ...) QEL_PRINTF_AT(5, 6);
+  bool TraceWrite(bool trace, bool brk, bool quiet, const char* format, ...)
+      QEL_PRINTF_AT(5, 6);
+  // As TraceQuiet with the caller's own stop flag.
+  bool TraceStop(bool trace, bool brk, bool stop, bool quiet, const char* format, ...)
+      QEL_PRINTF_AT(6, 7);
+  // Never breaks: when trace is set or a console step runs, and quiet is clear.
+  void TraceEvent(bool trace, bool quiet, const char* format, ...) QEL_PRINTF_AT(4, 5);
+  // Never breaks: when trace is set.
+  void TraceNow(bool trace, const char* format, ...) QEL_PRINTF_AT(3, 4);
+  // With brk set: prints "[id BREAK] text" first, then asks for the break.
+  bool BreakNow(bool brk, const char* format, ...) QEL_PRINTF_AT(3, 4);
+  // A line without prefix in the trace (error) colour; an empty text prints
+  // nothing.
   void PrintInfo(const char* format, ...) QEL_PRINTF_MEMBER;
+  void PrintMachineError(const char* format, ...) QEL_PRINTF_MEMBER;
 
   static constexpr uint32_t kColorTrace = 0xFF9696FFu;
   static constexpr uint32_t kColorBreak = 0xFFFF4B4Bu;
+  static constexpr uint32_t kColorReadTrace = 0xFFAFAF73u;
+  static constexpr uint32_t kColorWriteTrace = 0xFF00C896u;
 
   bool IsRunning() const { return running_; }
   CResourceBindings* GetBindings() const { return bindings_; }
@@ -128,7 +169,10 @@ class CDevice : public CComponentGroup {
   int64_t irqLine_ = 0;
 
  private:
-  void PrintLine(uint32_t colour, const char* prefix, const char* format, va_list arguments);
+  bool IsStepping() const;
+  // The steps of the operations with a break switch once they act.
+  bool TraceLine(uint32_t colour, bool brk, bool stop, const char* format, va_list arguments);
+  void PrintLine(uint32_t colour, const char* suffix, const char* format, va_list arguments);
 };
 
 }  // namespace emu

@@ -1,6 +1,11 @@
 #pragma once
 // The host's key state, the standard part "_KEYB": the up/down state of every
-// host key code, and listeners that hear every change.
+// host key code (indexed by the code's low 8 bits; code 255 is never
+// stored), and listeners that hear every change. The emulated keyboards
+// listen from their own start and may ask for key states.
+//
+// State: F0 "_KEYS"  F8 "VER" 00 00  F8 "L0" 03 keys 0-31 ... F8 "L7" 03
+// keys 224-255 (bit k of Li: key 32 * i + k is down)  FF "_KEYS"
 #include <cstdint>
 #include <vector>
 
@@ -38,17 +43,29 @@ class CHostKeyboard : public IHostKeyboard, public CComponent {
   }
   bool IsAnyKeyDown() override { return keysDown_ > 0; }
 
+  // Every key up, no keys down, every listener removed; the rate is not used.
+  bool Start(int32_t* busRate) override;
+  // Every listener removed; the keys keep their state.
+  void Stop() override;
+  bool SaveStateData(common::CTaggedArchive& archive) override;
+  // Restores the keys and counts them again; no listener is called.
+  bool LoadStateData(common::CTaggedArchive& archive, common::CAnsiString* context) override;
+
   // Sets every key up; listeners hear each release.
   void ReleaseAllKeys();
   // A pair already registered is not added again; answers true.
   bool AddListener(void* owner, HostKeyListener listener);
   void RemoveListener(void* owner, HostKeyListener listener);
+  int GetListenerCount() const { return static_cast<int>(listeners_.size()); }
+  int32_t GetKeysDown() const { return keysDown_; }
 
  private:
   struct Listener {
     void* owner;
     HostKeyListener callback;
   };
+  void CountKeys();
+
   uint8_t keys_[256] = {};
   int32_t keysDown_ = 0;
   std::vector<Listener> listeners_;

@@ -1,10 +1,31 @@
 #include "emu/framework/host_mouse.h"
 
+#include "common/tagged_archive.h"
+
 namespace emu {
 
 CHostMouse::CHostMouse() { SetName("_MOUSE"); }
 
 CHostMouse::~CHostMouse() = default;
+
+bool CHostMouse::Start(int32_t*) {
+  listeners_.clear();
+  return true;
+}
+
+void CHostMouse::Stop() { listeners_.clear(); }
+
+bool CHostMouse::SaveStateData(common::CTaggedArchive& archive) {
+  return archive.BeginGroup("_MOUS") && archive.WriteUInt8(0, "VER") &&
+         archive.EndGroup("_MOUS");
+}
+
+bool CHostMouse::LoadStateData(common::CTaggedArchive& archive, common::CAnsiString*) {
+  uint8_t version = 0xFF;
+  return archive.ReadHeader("_MOUS", common::CTaggedArchive::kGroupBegin, nullptr) &&
+         archive.ReadUInt8(version, "VER") && version == 0 &&
+         archive.ReadHeader("_MOUS", common::CTaggedArchive::kGroupEnd, nullptr);
+}
 
 void CHostMouse::PostEvent(const void* event) {
   for (size_t i = 0; i < listeners_.size(); ++i) {

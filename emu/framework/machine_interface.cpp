@@ -4,8 +4,8 @@ namespace emu {
 
 IMachine::~IMachine() = default;
 
-bool IMachine::RequestBreak(bool*, bool* stopFlag) {
-  if (stopFlag) *stopFlag = true;
+bool IMachine::RequestBreak(bool*, bool* traceAnyway) {
+  if (traceAnyway) *traceAnyway = true;
   return false;
 }
 

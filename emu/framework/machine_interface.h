@@ -15,8 +15,10 @@ class ICpu;
 
 class IMachine {
  public:
-  // The emulation core's trace counter; devices trace only while it is above 0.
-  int32_t* traceGate = nullptr;
+  // The emulation core's step count: above 0 while a console step command
+  // runs, when the quiet trace operations of the devices print their lines.
+  // Null until the core sets it.
+  int32_t* stepCount = nullptr;
 
   // The first CPU (asked only while the machine has one).
   virtual ICpu* GetCpu() = 0;
@@ -30,9 +32,11 @@ class IMachine {
   // binding's kind; true when the machine does not run.
   virtual bool RebindResources(CResourceBinding* binding) = 0;
   virtual void WakeCpus() = 0;
-  // A device's break switch fired. The interface's own answer: *stopFlag
-  // becomes true and the break is not granted.
-  virtual bool RequestBreak(bool* breakFlag, bool* stopFlag);
+  // A device's break switch fired; true when the break is granted. While
+  // breaks are held the machine clears *stop. Without a break handler of the
+  // emulation core (the interface's own answer) *traceAnyway becomes true and
+  // nothing is granted, so that the device prints its line all the same.
+  virtual bool RequestBreak(bool* stop, bool* traceAnyway);
   // true holds break requests (counted), false releases one hold.
   virtual void HoldBreaks(bool hold) = 0;
 

@@ -26,6 +26,13 @@ bool CResourceBinder::BindMemory(CMemoryMap* memoryMap, CResourceBinding* bindin
   if (!Prepare(binding, kResourceMemory, &result)) return result;
   const uint32_t first = static_cast<uint32_t>(binding->defaultValue);
   const uint32_t count = static_cast<uint32_t>(binding->defaultCount);
+  // Recorded first: a refusal part way may have changed some pages, and the
+  // map takes back only pages that still hold this context.
+  binding->ForgetHandlers();
+  binding->placedMemory = memoryMap;
+  binding->placedContext = device;
+  binding->placedFirst = first;
+  binding->placedCount = count;
   if (binding->memoryRead &&
       !memoryMap->SetReadHandler(first, count, device, binding->memoryRead)) {
     return false;
@@ -44,8 +51,13 @@ bool CResourceBinder::BindPorts(CPortMap* portMap, CResourceBinding* binding, CD
   const uint32_t first = static_cast<uint32_t>(binding->defaultValue);
   const uint32_t count = static_cast<uint32_t>(binding->defaultCount);
   if (count == 0) return false;
+  binding->ForgetHandlers();
+  binding->placedPorts = portMap;
+  binding->placedContext = device;
+  binding->placedFirst = first;
   for (uint64_t port = first; port < uint64_t{first} + count && port <= 0xFFFF; ++port) {
     const uint32_t p = static_cast<uint32_t>(port);
+    binding->placedCount = static_cast<int64_t>(port - first) + 1;
     if (binding->portRead) {
       if (!portMap->SetReadHandler(p, device, binding->portRead)) return false;
     } else if (binding->portReadEx) {
@@ -78,12 +90,17 @@ bool CResourceBinder::BindTable(CInterruptService* service, CResourceBinding* bi
   const int64_t first = static_cast<uint32_t>(binding->defaultValue);
   const int64_t count = static_cast<uint32_t>(binding->defaultCount);
   if (count < 1) return false;
+  binding->ForgetHandlers();
+  binding->placedTables = service;
+  binding->placedContext = device;
+  binding->placedFirst = first;
   for (int64_t index = first; index < first + count; ++index) {
     if (index < 0 || index > 255) return false;
     const int32_t i = static_cast<int32_t>(index);
     const bool ok = tableB ? service->SetTableBHandler(i, device, binding->tableHandler)
                            : service->SetTableAHandler(i, device, binding->tableHandler);
     if (!ok) return false;
+    binding->placedCount = index - first + 1;
   }
   return binding->MarkInstalled(binding->defaultValue, binding->defaultCount);
 }

@@ -28,6 +28,62 @@ bool CResourceBinding::MarkInstalled(int64_t value, int64_t count) {
   return installed;
 }
 
+void CResourceBinding::ForgetHandlers() {
+  placedMemory = nullptr;
+  placedPorts = nullptr;
+  placedTables = nullptr;
+  placedContext = nullptr;
+  placedFirst = 0;
+  placedCount = 0;
+}
+
+void CResourceBinding::RemoveHandlers() {
+  if (placedCount > 0) {
+    // The memory map takes a page back for a null context whatever it holds.
+    if (placedMemory && placedContext) {
+      const uint32_t first = static_cast<uint32_t>(placedFirst);
+      const uint32_t count = static_cast<uint32_t>(placedCount);
+      // Only pages whose context is still this binding's go back.
+      if (memoryRead) placedMemory->SetReadHandler(first, count, placedContext, nullptr);
+      if (memoryWrite) {
+        placedMemory->SetWriteHandler(first, count, placedContext, nullptr, false);
+      }
+    }
+    if (placedPorts) {
+      for (int64_t port = placedFirst; port < placedFirst + placedCount && port <= 0xFFFF;
+           ++port) {
+        const uint32_t p = static_cast<uint32_t>(port);
+        const CPortMap::ReadEntry* read = placedPorts->GetReadEntry(p);
+        if (read && read->context == placedContext &&
+            ((portRead && read->read == portRead) || (portReadEx && read->readEx == portReadEx))) {
+          placedPorts->SetReadHandler(p, nullptr, nullptr);
+        }
+        const CPortMap::WriteEntry* write = placedPorts->GetWriteEntry(p);
+        if (write && portWrite && write->context == placedContext && write->write == portWrite) {
+          placedPorts->SetWriteHandler(p, nullptr, nullptr);
+        }
+      }
+    }
+    if (placedTables) {
+      for (int64_t index = placedFirst; index < placedFirst + placedCount; ++index) {
+        const int32_t i = static_cast<int32_t>(index);
+        void* context = nullptr;
+        InterruptTableHandler handler = nullptr;
+        const bool tableB = kind == kResourceTableB;
+        const bool found = tableB ? placedTables->GetTableBHandler(i, &context, &handler)
+                                  : placedTables->GetTableAHandler(i, &context, &handler);
+        if (!found || context != placedContext || handler != tableHandler) continue;
+        if (tableB) {
+          placedTables->SetTableBHandler(i, context, nullptr);
+        } else {
+          placedTables->SetTableAHandler(i, context, nullptr);
+        }
+      }
+    }
+  }
+  ForgetHandlers();
+}
+
 // ---- The list -----------------------------------------------------------------
 
 IResourceBindings::~IResourceBindings() = default;
@@ -214,6 +270,7 @@ bool CResourceBindings::Remove(const char* name) {
   bindings_.erase(it);
   cursorIndex_ = -1;
   if (binding->installed) binding->ResetOwner();
+  binding->RemoveHandlers();
   const bool ok = machine_ ? machine_->RebindResources(nullptr) : true;
   delete binding;
   return ok;
@@ -224,12 +281,18 @@ bool CResourceBindings::Unbind(const char* name) {
   if (!binding || !binding->active) return true;
   binding->active = 0;
   binding->ResetOwner();
+  binding->RemoveHandlers();
   if (machine_) machine_->RebindResources(nullptr);
   return true;
 }
 
 void CResourceBindings::UnbindAll() {
-  for (auto& entry : bindings_) entry.second->ResetOwner();
+  for (auto& entry : bindings_) {
+    entry.second->ResetOwner();
+    // The machine's parts are stopped next: nothing may be removed from
+    // them later through this record.
+    entry.second->ForgetHandlers();
+  }
 }
 
 CResourceBinding* CResourceBindings::Find(const char* name) {

@@ -40,6 +40,12 @@ class CResourceBinding {
   // Records an installation at (value, count): a fixed binding counts as
   // installed only at its defaults. Answers whether it is installed.
   bool MarkInstalled(int64_t value, int64_t count);
+  // Takes the handlers that the binder last placed for this binding out of
+  // the memory map, the port map or the interrupt tables again; entries that
+  // meanwhile hold another context or handler stay.
+  void RemoveHandlers();
+  // Forgets where the handlers were placed (the targets clear them).
+  void ForgetHandlers();
 
   int32_t kind = 0;
   common::CAnsiString name;
@@ -60,6 +66,15 @@ class CResourceBinding {
   PortReadHandlerEx portReadEx = nullptr;
   PortWriteHandler portWrite = nullptr;
   InterruptTableHandler tableHandler = nullptr;
+
+  // Where the binder placed the handlers: one target, the handlers' context,
+  // and the first page, port or index and how many of them it wrote.
+  CMemoryMap* placedMemory = nullptr;
+  CPortMap* placedPorts = nullptr;
+  CInterruptService* placedTables = nullptr;
+  void* placedContext = nullptr;
+  int64_t placedFirst = 0;
+  int64_t placedCount = 0;
 };
 
 class IResourceBindings {
@@ -94,10 +109,12 @@ class IResourceBindings {
                                 int64_t* count, InterruptTableHandler handler) = 0;
   virtual bool AddTableBHandler(const char* name, uint8_t enabled, int64_t value, int64_t count,
                                 InterruptTableHandler handler) = 0;
-  // Deletes a binding, resetting the owner's variables when it was installed,
-  // and has the machine re-install everything.
+  // Deletes a binding, resetting the owner's variables when it was installed
+  // and taking its handlers out of their target, and has the machine
+  // re-install everything.
   virtual bool Remove(const char* name) = 0;
-  // Leaves a binding in the list but uninstalled at every later start.
+  // Leaves a binding in the list but uninstalled (its handlers taken out) at
+  // every later start.
   virtual bool Unbind(const char* name) = 0;
 };
 
@@ -137,7 +154,9 @@ class CResourceBindings : public IResourceBindings {
   // The "_CFP" chunk: F0 "_CFP", F8 "VER" 00 00, FF "_CFP".
   virtual bool SaveState(common::CTaggedArchive& archive);
   virtual bool LoadState(common::CTaggedArchive& archive, common::CAnsiString* context);
-  // Resets every binding's owner variables; the bindings stay active.
+  // Resets every binding's owner variables; the bindings stay active. The
+  // handlers stay where they are (the machine's parts clear them when they
+  // stop and start).
   virtual void UnbindAll();
 
   void SetMachine(IMachine* machine) { machine_ = machine; }

@@ -15,8 +15,9 @@ bool CTestInterrupts::CallTableBHandler(int32_t index, int64_t, uint64_t* result
   return false;
 }
 
-bool CTestInterrupts::Acknowledge(bool commit, int32_t* number, int32_t* level,
+bool CTestInterrupts::Acknowledge(uint8_t flag, int32_t* number, int32_t* level,
                                   int32_t* address) {
+  const bool commit = flag != 0;
   ++asks;
   if (!pending) return false;
   *number = 7;

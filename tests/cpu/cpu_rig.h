@@ -35,7 +35,10 @@ class CTestInterrupts : public emu::IInterruptService {
  public:
   bool CallTableAHandler(int32_t, int64_t, uint64_t* result) override;
   bool CallTableBHandler(int32_t index, int64_t, uint64_t* result) override;
-  bool Acknowledge(bool commit, int32_t* number, int32_t* level, int32_t* address) override;
+  bool Acknowledge(uint8_t flag, int32_t* number, int32_t* level, int32_t* address) override;
+  bool SetLine(int32_t, bool) override { return false; }
+  bool Raise(int32_t, bool) override { return false; }
+  bool Deliver(int32_t) override { return false; }
 
   bool pending = false;
   int32_t asks = 0;

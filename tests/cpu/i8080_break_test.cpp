@@ -12,7 +12,7 @@ using cputest::CCpuRig;
 // A machine that grants every break: it breaks the CPU (or only stops it).
 class CBreakingMachine : public emu::IMachine {
  public:
-  explicit CBreakingMachine(emu::ICpu* cpu) : cpu_(cpu) { traceGate = &gate_; }
+  explicit CBreakingMachine(emu::ICpu* cpu) : cpu_(cpu) {}
   emu::ICpu* GetCpu() override { return cpu_; }
   common::CTextConsole* GetConsole() override { return nullptr; }
   bool IsLoadingState() override { return false; }
@@ -22,14 +22,13 @@ class CBreakingMachine : public emu::IMachine {
   bool RebindResources(emu::CResourceBinding*) override { return true; }
   void WakeCpus() override {}
   void HoldBreaks(bool) override {}
-  bool RequestBreak(bool* breakFlag, bool*) override {
+  bool RequestBreak(bool*, bool*) override {
     ++requests;
     if (stopOnly) {
       cpu_->StopExecution();
     } else {
       cpu_->Break();
     }
-    *breakFlag = true;
     return true;
   }
 
@@ -38,7 +37,6 @@ class CBreakingMachine : public emu::IMachine {
 
  private:
   emu::ICpu* cpu_;
-  int32_t gate_ = 1;
 };
 
 class BreakOnEntry : public testing::TestWithParam<bool> {};

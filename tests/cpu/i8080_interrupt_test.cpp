@@ -146,3 +146,49 @@ TEST(I8080Interrupts, EntryThatFailsLeavesTheInterruptPending) {
 }
 
 }  // namespace
+
+namespace {
+
+// The Vector-06C's kind of source on the framework's interrupt service: one
+// RST 7 request, consumed when the CPU commits.
+struct Rst7Source {
+  int pending = 0;
+  std::vector<int> flags;
+};
+
+bool AcknowledgeRst7(void* owner, uint8_t flag, int32_t* number, int32_t* level,
+                     int32_t* address) {
+  Rst7Source* source = static_cast<Rst7Source*>(owner);
+  source->flags.push_back(flag);
+  if (source->pending == 0) return false;
+  *number = 7;
+  *level = 7;
+  *address = 0x38;
+  if (flag) source->pending = 0;
+  return true;
+}
+
+TEST(I8080Interrupts, TakenFromTheInterruptServiceAndCommitted) {
+  CCpuRig rig(CCpuI8080::kVectorTiming);
+  emu::CInterruptService service;
+  int32_t rate = 0;
+  ASSERT_TRUE(service.Start(&rate));
+  Rst7Source source;
+  ASSERT_TRUE(service.AddSource(&source, AcknowledgeRst7, nullptr, nullptr));
+  rig.cpu.Bind(nullptr, nullptr, &rig.memory, &rig.ports, &service, nullptr, nullptr, nullptr,
+               nullptr);
+  rig.cpu.regs.sp = 0x8000;
+  rig.Load(0x0100, {0x76});
+  rig.Step();
+  source.pending = 1;
+  rig.cpu.CheckInterrupts();
+  EXPECT_EQ(rig.Step(), 8);
+  EXPECT_EQ(rig.cpu.regs.pc, 0x0038);
+  EXPECT_EQ(source.pending, 0);
+  // Asked without commit at the first poll (nothing pending), then without
+  // and with commit for the entry.
+  EXPECT_EQ(source.flags, (std::vector<int>{0, 0, 1}));
+  service.Stop();
+}
+
+}  // namespace

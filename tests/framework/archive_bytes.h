@@ -3,6 +3,7 @@
 // bytes by hand in the tests (and damaged variants of them):
 //   string record: kind 81, check = 81 ^ len_lo ^ len_hi, 16-bit length, bytes
 //   group begin F0 name, group end FF name, record F8 tag type value
+//   strings: type 80, 32-bit count of characters with the terminator, text
 #include <cstdint>
 #include <cstring>
 #include <initializer_list>
@@ -33,6 +34,26 @@ class CBytes {
   CBytes& U8(const char* tag, uint8_t value) { return Record(tag, 0x00).Raw({value}); }
   CBytes& Bool(const char* tag, bool value) {
     return Record(tag, 0x40).Raw({static_cast<uint8_t>(value ? 1 : 0)});
+  }
+  CBytes& U32(const char* tag, uint32_t value) {
+    Record(tag, 0x03);
+    for (int i = 0; i < 4; ++i) data.push_back(static_cast<uint8_t>(value >> (8 * i)));
+    return *this;
+  }
+  CBytes& I32(const char* tag, int32_t value) {
+    Record(tag, 0x43);
+    for (int i = 0; i < 4; ++i) {
+      data.push_back(static_cast<uint8_t>(static_cast<uint32_t>(value) >> (8 * i)));
+    }
+    return *this;
+  }
+  // A narrow string: count of characters with the terminator, then them.
+  CBytes& Str(const char* tag, const char* text) {
+    const uint32_t count = static_cast<uint32_t>(std::strlen(text)) + 1;
+    Record(tag, 0x80);
+    for (int i = 0; i < 4; ++i) data.push_back(static_cast<uint8_t>(count >> (8 * i)));
+    data.insert(data.end(), text, text + count);
+    return *this;
   }
   CBytes& U64(const char* tag, uint64_t value) {
     Record(tag, 0x07);

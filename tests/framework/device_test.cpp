@@ -410,7 +410,6 @@ TEST(Device, TraceAndBreakLines) {
   console.SetIgnoreDuplicates(false);
   frameworktest::CFakeMachine machine;
   machine.console = &console;
-  int32_t gate = 0;
   CDevice ppi;
   ppi.SetName("PPI_1 I8255");
   ppi.SetShortId("PPI_1");
@@ -420,15 +419,11 @@ TEST(Device, TraceAndBreakLines) {
   EXPECT_FALSE(ppi.Trace(true, true, "=>A=%02Xh", 5));  // no machine
   ppi.Bind(&machine, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
   unnamed.Bind(&machine, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
-  EXPECT_FALSE(ppi.Trace(true, true, "=>A=%02Xh", 5));  // no trace gate
-  machine.traceGate = &gate;
-  EXPECT_FALSE(ppi.Trace(true, true, "=>A=%02Xh", 5));  // gate at 0
-  EXPECT_EQ(machine.breakRequests, 0);
-  gate = 1;
   EXPECT_FALSE(ppi.Trace(false, false, "nothing"));
+  EXPECT_EQ(machine.breakRequests, 0);
   EXPECT_FALSE(ppi.Trace(true, false, "=>A=%02Xh", 0x3C));
   EXPECT_FALSE(unnamed.Trace(true, false, "=>SCROLL=%Xh", 0xFF));
-  EXPECT_FALSE(ppi.Trace(false, true, "<=B"));  // not granted
+  EXPECT_FALSE(ppi.Trace(false, true, "<=B"));  // no break handler: traced anyway
   machine.grantBreaks = true;
   EXPECT_TRUE(ppi.Trace(true, true, "<=C"));
   EXPECT_EQ(machine.breakRequests, 2);
@@ -438,8 +433,7 @@ TEST(Device, TraceAndBreakLines) {
   EXPECT_EQ(frameworktest::ConsoleLines(console),
             (std::vector<Line>{{"[PPI_1] =>A=3Ch", 0xFF9696FFu},
                                {"[Speaker] =>SCROLL=FFh", 0xFF9696FFu},
-                               {"[PPI_1 BREAK] <=B", 0xFFFF4B4Bu},
-                               {"[PPI_1] <=C", 0xFF9696FFu},
+                               {"[PPI_1] <=B", 0xFFFF4B4Bu},
                                {"[PPI_1 BREAK] <=C", 0xFFFF4B4Bu},
                                {"info 7", 0xFF9696FFu}}));
 }

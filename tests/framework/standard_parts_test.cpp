@@ -38,7 +38,13 @@ TEST(StandardParts, NamesAndStateRoundTrips) {
   EXPECT_STREQ(emu::CHostKeyboard().GetName(), "_KEYB");
   EXPECT_STREQ(emu::CHostMouse().GetName(), "_MOUSE");
   EXPECT_FALSE(emu::CEventBus().IsDevice());
-  EXPECT_TRUE(testsupport::StateRoundTrip([] { return new emu::CEventBus(); }));
+  // A bus saves only once it runs: a state without a bus frequency is refused.
+  EXPECT_TRUE(testsupport::StateRoundTrip([] { return new emu::CEventBus(); },
+                                          [](emu::CComponent* bus) {
+                                            static_cast<emu::CEventBus*>(bus)->SetFrequency(
+                                                0, nullptr, true);
+                                          }));
+  EXPECT_FALSE(testsupport::StateRoundTrip([] { return new emu::CEventBus(); }));
   EXPECT_TRUE(testsupport::StateRoundTrip([] { return new emu::CInterruptService(); }));
   EXPECT_TRUE(testsupport::StateRoundTrip([] { return new emu::CHostKeyboard(); }));
   EXPECT_TRUE(testsupport::StateRoundTrip([] { return new emu::CHostMouse(); }));

@@ -104,9 +104,9 @@ class CFakeMachine : public CRecordingDevice, public emu::IMachine {
     return rebindAnswer;
   }
   void WakeCpus() override {}
-  bool RequestBreak(bool* breakFlag, bool* stopFlag) override {
+  bool RequestBreak(bool* stop, bool* traceAnyway) override {
     ++breakRequests;
-    if (!grantBreaks) return IMachine::RequestBreak(breakFlag, stopFlag);
+    if (!grantBreaks) return IMachine::RequestBreak(stop, traceAnyway);
     return true;
   }
   void HoldBreaks(bool) override {}
