@@ -101,6 +101,16 @@ TEST(SoundOutput, OpenRefusesBadArguments) {
   EXPECT_EQ(output.GetBlockSize(), 0);
   EXPECT_TRUE(output.Open(22050, 16, 50));
   EXPECT_EQ(output.GetSamplesPerBlock(), 441);
+  // Reopened with the other width, the range is that width's own (it was
+  // -32768..255 when the first width's maximum stayed behind).
+  output.Close();
+  ASSERT_TRUE(output.Open(22050, 8, 50));
+  EXPECT_EQ(output.GetMinimum(), 0);
+  EXPECT_EQ(output.GetMaximum(), 255);
+  output.Close();
+  ASSERT_TRUE(output.Open(22050, 16, 50));
+  EXPECT_EQ(output.GetMinimum(), -32768);
+  EXPECT_EQ(output.GetMaximum(), 32767);
 }
 
 TEST(SoundOutput, SubmitConvertsTheBufferHandedOutBeforeTheLatest) {
@@ -338,6 +348,11 @@ TEST(SoundOutput, SubmitAgainstTheHostThread) {
     for (int i = 0; i < 441; ++i) buffer[i] = (block + i) & 0xFF;
     shared.output.Submit();
     if (block % 100 == 99) common::sys::SleepMs(0);
+  }
+  // The host thread may not have been scheduled yet on a loaded machine:
+  // give it time to report at least one block before it is told to end.
+  for (int wait = 0; wait < 5000 && shared.output.GetBlocksPlayed() == 0; ++wait) {
+    common::sys::SleepMs(1);
   }
   shared.done.store(true);
   EXPECT_EQ(common::sys::ThreadWait(thread, -1), common::sys::WaitResult::Signalled);
