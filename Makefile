@@ -28,7 +28,7 @@ build-$(1): $(BUILD)/$(1)/CMakeCache.txt
 
 test-$(1): build-$(1)
 	$(if $(filter win%,$(1)),./scripts/wine-run.sh --server)
-	cd $(BUILD)/$(1) && ctest --output-on-failure -j$(JOBS)
+	cd $(BUILD)/$(1) && ctest --output-on-failure -j$(JOBS) -LE long
 endef
 $(foreach c,$(CONFIGS),$(eval $(call config_rules,$(c))))
 

@@ -52,7 +52,10 @@ bool CSoundOutput::Open(int32_t rate, int32_t bits, int32_t blocks) {
   stagingToggle_ = true;
   samplesPerBlock_ = samples;
   for (int32_t i = 0; i < samples; ++i) stagingA_[i] = stagingB_[i] = kNoSample;
-  // A range an output set before opening is kept.
+  // A range an output set before opening is kept; Close goes back to it, so
+  // that opening again with another sample width takes that width's range.
+  presetMin_ = minSample_;
+  presetMax_ = maxSample_;
   if (bits == 8) {
     if (maxSample_ == 0) maxSample_ = 255;
   } else {
@@ -98,6 +101,10 @@ void CSoundOutput::FreeBuffers() {
 void CSoundOutput::Close() {
   resetPending_.store(true);
   blockSize_ = 0;
+  if (blocks_) {
+    minSample_ = presetMin_;
+    maxSample_ = presetMax_;
+  }
   FreeBuffers();
 }
 

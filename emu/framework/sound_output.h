@@ -104,6 +104,8 @@ class CSoundOutput {
   bool stagingToggle_ = true;
   int32_t minSample_ = 0;
   int32_t maxSample_ = 0;
+  int32_t presetMin_ = 0;  // the range before Open filled in the defaults
+  int32_t presetMax_ = 0;
   int32_t lastSample_ = 0;
   int32_t samplesPerBlock_ = 0;
   std::atomic<uint64_t> blocksWritten_{0};

@@ -101,6 +101,16 @@ TEST(SoundOutput, OpenRefusesBadArguments) {
   EXPECT_EQ(output.GetBlockSize(), 0);
   EXPECT_TRUE(output.Open(22050, 16, 50));
   EXPECT_EQ(output.GetSamplesPerBlock(), 441);
+  // Reopened with the other width, the range is that width's own (it was
+  // -32768..255 when the first width's maximum stayed behind).
+  output.Close();
+  ASSERT_TRUE(output.Open(22050, 8, 50));
+  EXPECT_EQ(output.GetMinimum(), 0);
+  EXPECT_EQ(output.GetMaximum(), 255);
+  output.Close();
+  ASSERT_TRUE(output.Open(22050, 16, 50));
+  EXPECT_EQ(output.GetMinimum(), -32768);
+  EXPECT_EQ(output.GetMaximum(), 32767);
 }
 
 TEST(SoundOutput, SubmitConvertsTheBufferHandedOutBeforeTheLatest) {

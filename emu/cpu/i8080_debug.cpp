@@ -1,0 +1,137 @@
+// The i8080 core's register dump, debugger menu and settings keys.
+#include <cstdarg>
+#include <cstdio>
+
+#include "common/list.h"
+#include "common/menu.h"
+#include "common/value_map.h"
+#include "emu/cpu/i8080.h"
+#include "emu/cpu/i8080_tables.h"
+
+namespace emu {
+namespace {
+
+void FlagsText(uint8_t flags, char out[6]) {
+  out[0] = (flags & kI8080FlagS) ? 'S' : '-';
+  out[1] = (flags & kI8080FlagZ) ? 'Z' : '-';
+  out[2] = (flags & kI8080FlagAC) ? 'A' : '-';
+  out[3] = (flags & kI8080FlagP) ? 'P' : '-';
+  out[4] = (flags & kI8080FlagCY) ? 'C' : '-';
+  out[5] = 0;
+}
+
+void AddLine(common::CStringList* lines, const char* format, ...) {
+  char text[160];
+  va_list args;
+  va_start(args, format);
+  std::vsnprintf(text, sizeof(text), format, args);
+  va_end(args);
+  lines->Add(common::CAnsiString(text));
+}
+
+// A submenu of eight check items on a flag array, each lighting the
+// submenu's check mark, then "Select All" and "Clear All". Answers the
+// submenu, or null when it could not be made.
+common::CMenu* AddFlagMenu(common::CMenu* menu, const char* title, const char* itemFormat,
+                           bool* flags) {
+  common::CMenu* submenu = menu->AddItem(title);
+  if (!submenu) return nullptr;
+  menu->BindCheckToItem(submenu, true);
+  for (int n = 0; n < 8; ++n) {
+    char text[16];
+    std::snprintf(text, sizeof(text), itemFormat, n);
+    common::CMenu* item = submenu->AddCheckItem(text, &flags[n]);
+    if (item) submenu->BindCheckToItem(item, true);
+  }
+  submenu->AddSeparator();
+  common::CMenu* selectAll = submenu->AddItem("Select All");
+  if (selectAll) {
+    for (int n = 0; n < 8; ++n) selectAll->AddActionBool(&flags[n], true);
+  }
+  common::CMenu* clearAll = submenu->AddItem("Clear All");
+  if (clearAll) {
+    for (int n = 0; n < 8; ++n) clearAll->AddActionBool(&flags[n], false);
+  }
+  return selectAll;
+}
+
+}  // namespace
+
+bool CCpuI8080::DumpState(common::CStringList* lines, bool itemForm, common::CImage**) {
+  if (!lines) return false;
+  char flags[6];
+  FlagsText(regs.f, flags);
+  if (itemForm) {
+    AddLine(lines, "~%s", GetShortId().GetAnsi());
+    AddLine(lines, "AF=%.4Xh", static_cast<unsigned>(regs.a << 8 | regs.f));
+    AddLine(lines, "BC=%.4Xh", static_cast<unsigned>(regs.bc));
+    AddLine(lines, "DE=%.4Xh", static_cast<unsigned>(regs.de));
+    AddLine(lines, "HL=%.4Xh", static_cast<unsigned>(regs.hl));
+    AddLine(lines, "PC=%.4Xh", static_cast<unsigned>(regs.pc));
+    AddLine(lines, "SP=%.4Xh", static_cast<unsigned>(regs.sp));
+    AddLine(lines, "%s I%c", flags, interruptsAllowed_ ? '+' : '-');
+    return true;
+  }
+  AddLine(lines, "%s, Frequency=%d, Cycles=%d (-%d), Flags: %s (%.2Xh)", GetName(),
+          GetFrequency(), static_cast<int32_t>(GetCycles()), suspendedCycles_, flags,
+          static_cast<unsigned>(regs.f));
+  AddLine(lines, "    A=%.2Xh, BC=%.4Xh, DE=%.4Xh, HL=%.4Xh, PC=%.4Xh, SP=%.4Xh",
+          static_cast<unsigned>(regs.a), static_cast<unsigned>(regs.bc),
+          static_cast<unsigned>(regs.de), static_cast<unsigned>(regs.hl),
+          static_cast<unsigned>(regs.pc), static_cast<unsigned>(regs.sp));
+  return true;
+}
+
+void CCpuI8080::BuildMenu(common::CMenu* menu, int32_t kind) {
+  CCpu8080Family::BuildMenu(menu, kind);
+  if (!menu || kind != kMenuDebug) return;
+  common::CMenu* traceSoftware =
+      AddFlagMenu(menu, "Trace S/W Interrupts", "RST %d", traceSoftwareInterrupt);
+  common::CMenu* traceHardware =
+      AddFlagMenu(menu, "Trace H/W Interrupts", "IRQ %d", traceHardwareInterrupt);
+  common::CMenu* traceAll = menu->AddItem("Trace All");
+  if (traceAll) {
+    if (traceSoftware) traceAll->AddActionItem(traceSoftware);
+    if (traceHardware) traceAll->AddActionItem(traceHardware);
+  }
+  menu->AddSeparator();
+  common::CMenu* breakSoftware =
+      AddFlagMenu(menu, "Break On S/W Interrupts", "RST %d", breakSoftwareInterrupt);
+  common::CMenu* breakHardware =
+      AddFlagMenu(menu, "Break On H/W Interrupts", "IRQ %d", breakHardwareInterrupt);
+  common::CMenu* breakAll = menu->AddItem("Break On All");
+  if (breakAll) {
+    if (breakSoftware) breakAll->AddActionItem(breakSoftware);
+    if (breakHardware) breakAll->AddActionItem(breakHardware);
+  }
+  menu->AddSeparator();
+  bool* const arrays[4] = {traceSoftwareInterrupt, traceHardwareInterrupt,
+                           breakSoftwareInterrupt, breakHardwareInterrupt};
+  common::CMenu* selectAll = menu->AddItem("Select All");
+  if (selectAll) {
+    for (bool* flags : arrays) selectAll->AddActionBoolArray(flags, true, 8);
+  }
+  common::CMenu* clearAll = menu->AddItem("Clear All");
+  if (clearAll) {
+    for (bool* flags : arrays) clearAll->AddActionBoolArray(flags, false, 8);
+  }
+}
+
+bool CCpuI8080::BindSettings(common::CValueMap* settings, bool userOnly) {
+  if (settings && !userOnly) {
+    for (int n = 0; n < 8; ++n) {
+      char key[24];
+      std::snprintf(key, sizeof(key), "TraceSWInt%.2X", n);
+      settings->BindBool(common::CAnsiString(key), &traceSoftwareInterrupt[n]);
+      std::snprintf(key, sizeof(key), "BreakSWInt%.2X", n);
+      settings->BindBool(common::CAnsiString(key), &breakSoftwareInterrupt[n]);
+      std::snprintf(key, sizeof(key), "TraceHWInt%.2X", n);
+      settings->BindBool(common::CAnsiString(key), &traceHardwareInterrupt[n]);
+      std::snprintf(key, sizeof(key), "BreakHWInt%.2X", n);
+      settings->BindBool(common::CAnsiString(key), &breakHardwareInterrupt[n]);
+    }
+  }
+  return CCpu8080Family::BindSettings(settings, userOnly);
+}
+
+}  // namespace emu

@@ -1,0 +1,89 @@
+// The public CPU exercisers, run on the i8080 core through the memory map and
+// the port map. The long one (8080EXM) is disabled here and run as a test of
+// its own (see tests/CMakeLists.txt).
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "cpu/cpm_harness.h"
+#include "support/testdata.h"
+
+namespace {
+
+using testsupport::CCpmHarness;
+
+// The output without NUL, BEL and CR.
+std::string Clean(const std::string& text) {
+  std::string out;
+  for (char c : text) {
+    if (c != 0 && c != 7 && c != '\r') out.push_back(c);
+  }
+  return out;
+}
+
+struct Exerciser {
+  const char* file;
+  const char* expected;
+  int64_t standardCycles;  // the published total of the standard timing
+};
+
+class ShortExercisers : public testing::TestWithParam<Exerciser> {};
+
+TEST_P(ShortExercisers, PassUnderBothTimingModels) {
+  const Exerciser& program = GetParam();
+  for (int32_t model : {emu::CCpuI8080::kStandardTiming, emu::CCpuI8080::kVectorTiming}) {
+    SCOPED_TRACE(model);
+    CCpmHarness harness(model);
+    ASSERT_TRUE(harness.LoadFile(testsupport::TestDataPath(std::string("cpu/") + program.file)));
+    ASSERT_TRUE(harness.Run(int64_t{4} << 30));
+    const std::string output = Clean(harness.GetOutput());
+    EXPECT_NE(output.find(program.expected), std::string::npos) << output;
+    EXPECT_EQ(output.find("ERROR"), std::string::npos) << output;
+    if (model == emu::CCpuI8080::kStandardTiming) {
+      EXPECT_EQ(harness.GetCycles(), program.standardCycles);
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    I8080, ShortExercisers,
+    testing::Values(Exerciser{"TST8080.COM", "CPU IS OPERATIONAL", 4924},
+                    Exerciser{"8080PRE.COM", "8080 Preliminary tests complete", 7817},
+                    Exerciser{"CPUTEST.COM", "CPU TESTS OK", 255653383}),
+    [](const testing::TestParamInfo<Exerciser>& info) {
+      std::string name = info.param.file;
+      return name.substr(0, name.find('.'));
+    });
+
+// All 25 groups of 8080EXM must pass with their published checksums.
+TEST(I8080Exerciser, DISABLED_Exm8080AllGroupsPass) {
+  CCpmHarness harness(emu::CCpuI8080::kStandardTiming);
+  ASSERT_TRUE(harness.LoadFile(testsupport::TestDataPath("cpu/8080EXM.COM")));
+  ASSERT_TRUE(harness.Run());
+  const std::string output = Clean(harness.GetOutput());
+  const std::vector<std::string> crcs = {
+      "14474ba6", "9e922f9e", "cf762c86", "bb3f030c", "adb6460e", "83ed1345", "f79287cd",
+      "e5f6721b", "15b5579a", "7f4e2501", "cf2ab396", "12b2952c", "9f2b23c0", "ff57d356",
+      "92e963bd", "d5702fab", "a9c3d5cb", "e8864f26", "fcf46e12", "2b821d5f", "eaa72044",
+      "10b58cee", "ed57af72", "e0d89235", "2b0471e9"};
+  size_t position = 0;
+  int passed = 0;
+  for (const std::string& crc : crcs) {
+    const std::string line = "PASS! crc is:" + crc;
+    const size_t found = output.find(line, position);
+    EXPECT_NE(found, std::string::npos) << "missing " << line;
+    if (found != std::string::npos) {
+      position = found + line.size();
+      ++passed;
+    }
+  }
+  EXPECT_EQ(output.find("ERROR"), std::string::npos);
+  EXPECT_NE(output.find("Tests complete"), std::string::npos);
+  std::printf("%d passed, %d failed\n", passed, static_cast<int>(crcs.size()) - passed);
+  std::printf("T-states: %lld, instructions: %llu\n", static_cast<long long>(harness.GetCycles()),
+              static_cast<unsigned long long>(harness.GetInstructions()));
+  EXPECT_EQ(passed, 25) << output;
+}
+
+}  // namespace
