@@ -1,6 +1,7 @@
 #include "emu/framework/device.h"
 
 #include "common/tagged_archive.h"
+#include "emu/framework/event_bus.h"
 #include "emu/framework/machine_interface.h"
 #include "emu/framework/resource_bindings.h"
 
@@ -9,6 +10,8 @@ namespace emu {
 CDevice::CDevice() : bindings_(new CResourceBindings()) {}
 
 CDevice::~CDevice() {
+  // The bus must not keep events or name bindings of a device that is gone.
+  if (eventBus_ && !eventBusAlive_.expired()) eventBus_->ForgetOwner(this);
   // The binding list goes first; the group then deletes the children.
   delete bindings_;
   bindings_ = nullptr;
@@ -57,6 +60,7 @@ void CDevice::Bind(IMachine* machine, CEventBus* eventBus, CMemoryMap* memoryMap
                    IHostMouse* hostMouse) {
   machine_ = machine;
   eventBus_ = eventBus;
+  eventBusAlive_ = eventBus ? eventBus->GetLifeToken() : std::weak_ptr<const void>();
   memoryMap_ = memoryMap;
   portMap_ = portMap;
   interruptService_ = interruptService;

@@ -12,6 +12,7 @@
 //   F0 "_DEV" F8 "VER" 00 00 FF "_DEV"
 #include <cstdarg>
 #include <cstdint>
+#include <memory>
 
 #include "common/atomic_bool.h"
 #include "emu/framework/component_group.h"
@@ -218,6 +219,7 @@ class CDevice : public CComponentGroup {
   CResourceBindings* bindings_;
   IMachine* machine_ = nullptr;
   CEventBus* eventBus_ = nullptr;
+  std::weak_ptr<const void> eventBusAlive_;
   CMemoryMap* memoryMap_ = nullptr;
   IPortMap* portMap_ = nullptr;
   IInterruptService* interruptService_ = nullptr;

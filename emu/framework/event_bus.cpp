@@ -197,7 +197,36 @@ int32_t CEventBus::AddEvent(int32_t rate, BusEventCallback callback, CComponent*
 
 // ---- The tick -----------------------------------------------------------------
 
+void CEventBus::ForgetOwner(const CComponent* owner) {
+  if (!owner) return;
+  CBusEvent* event = head_;
+  while (event) {
+    CBusEvent* next = event->next;
+    if (event->owner == owner || event->deviceOwner == owner) {
+      // An event without a callback ends at its next firing.
+      event->callback = nullptr;
+      event->deviceCallback = nullptr;
+      event->deviceOwner = nullptr;
+      event->owner = nullptr;
+      if (ticking_) {
+        sweepPending_ = true;
+      } else {
+        Unlink(event);
+        ReleaseOutput(event);
+        event->next = free_;
+        free_ = event;
+      }
+    }
+    event = next;
+  }
+  for (int i = bindings_.GetCount() - 1; i >= 0; --i) {
+    const CEventBinding* entry = bindings_.GetValueAt(i);
+    if (entry && entry->owner == owner) bindings_.RemoveRange(i, 1);
+  }
+}
+
 void CEventBus::Tick() {
+  ticking_ = true;
   const bool firstTick = tickCount_ == 0;
   CBusEvent* event = head_;
   while (event) {
@@ -234,6 +263,21 @@ void CEventBus::Tick() {
   // After 2^31 - 1 ticks the count stays where it is rather than turning
   // back to the first tick.
   if (tickCount_ < INT32_MAX) ++tickCount_;
+  ticking_ = false;
+  // Events whose owner went away during the tick leave the list now.
+  if (sweepPending_) {
+    sweepPending_ = false;
+    for (CBusEvent* e = head_; e;) {
+      CBusEvent* following = e->next;
+      if (!e->callback && !e->owner) {
+        Unlink(e);
+        ReleaseOutput(e);
+        e->next = free_;
+        free_ = e;
+      }
+      e = following;
+    }
+  }
 }
 
 }  // namespace emu

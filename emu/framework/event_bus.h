@@ -21,6 +21,7 @@
 //
 // Everything runs on the emulation thread; the bus has no lock.
 #include <cstdint>
+#include <memory>
 
 #include "common/list.h"
 #include "emu/framework/component.h"
@@ -157,6 +158,14 @@ class CEventBus : public IEventBus, public CComponent {
                       CEventBinding* binding, const char** storedName);
   int GetBindingCount() const { return bindings_.GetCount(); }
 
+  // Forgets a component that goes away: its events and streams end and its
+  // name bindings are removed, so that nothing later reaches the deleted
+  // owner. During a tick the events are only ended; the tick unlinks them.
+  void ForgetOwner(const CComponent* owner);
+  // Expires when the bus is deleted, so that a device bound to it can tell
+  // whether the bus is still there when the device itself goes away.
+  std::weak_ptr<const void> GetLifeToken() const { return lifeToken_; }
+
   // The CPU-timed event that ticks the bus when a CPU clocks it.
   static bool OnBusFreqEvent(CComponent* owner, int32_t* period, int64_t* value, ICpu* cpu);
   // The bus callback of every sound stream.
@@ -190,6 +199,9 @@ class CEventBus : public IEventBus, public CComponent {
   int32_t frequency_ = 0;
   int32_t tickCount_ = 0;
   bool muted_ = false;
+  bool ticking_ = false;
+  bool sweepPending_ = false;
+  std::shared_ptr<const void> lifeToken_ = std::make_shared<int>(0);
   common::CListT<CEventBinding> bindings_;
 };
 

@@ -7,6 +7,8 @@
 
 #include "emu/framework/component_group.h"
 #include "emu/framework/device.h"
+#include <algorithm>
+
 #include "emu/framework/event_bus.h"
 #include "emu/framework/sound_output_device.h"
 
@@ -118,6 +120,14 @@ class CBusTree : public emu::CComponentGroup {
     AddChild(bus, nullptr, nullptr);
     AddChild(speaker, nullptr, nullptr);
     speaker->Bind(nullptr, bus, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
+  }
+
+  // Takes a child out of the group without deleting it.
+  bool RemoveChildForTest(emu::CComponent* child) {
+    auto it = std::find(children_.begin(), children_.end(), child);
+    if (it == children_.end()) return false;
+    children_.erase(it);
+    return true;
   }
 
   // The start of a machine: the parts, then the devices, with the recording

@@ -229,3 +229,70 @@ TEST(EventBus, ACpuClocksTheBus) {
   EXPECT_TRUE(cpu.callback(cpu.owner, &period, &value, &cpu));
   EXPECT_EQ(bus.GetTickCount(), 1);
 }
+
+// A device deleted while the bus lives (a drive recreated when the drive
+// count changes) takes its events, its streams and its name bindings with it:
+// nothing later reaches the deleted owner, and a new device of that name
+// binds its events again.
+TEST(EventBus, ADeletedDeviceLeavesNothingBehind) {
+  CBusTree tree;
+  bustest::COutputLog log;
+  bustest::CCountingOutput prototype(&log);
+  tree.bus->soundOutputPrototype = &prototype;
+  auto* drive = new CTicker("Drive", "DRV");
+  drive->streamRate = 22050;
+  ASSERT_TRUE(tree.AddChild(drive, nullptr, nullptr));
+  drive->Bind(nullptr, tree.bus, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
+  ASSERT_TRUE(tree.StartRecording());
+  tree.bus->SetFrequency(0, nullptr, true);
+  tree.Ticks(10);
+  ASSERT_FALSE(drive->updateTicks.empty());
+  const int events = tree.bus->GetEventCount();
+  const int bindings = tree.bus->GetBindingCount();
+
+  // The group does not hold the drive any more once it is deleted.
+  ASSERT_TRUE(tree.RemoveChildForTest(drive));
+  delete drive;
+  EXPECT_EQ(tree.bus->GetEventCount(), events - 2);  // its event and its stream
+  EXPECT_EQ(log.deleted, 1);  // the stream's own output went with it
+  EXPECT_EQ(tree.bus->GetBindingCount(), bindings - 2);
+  tree.Ticks(2000);  // under the sanitizers: no access to the deleted drive
+
+  auto* again = new CTicker("Drive", "DRV");
+  ASSERT_TRUE(tree.AddChild(again, nullptr, nullptr));
+  again->Bind(nullptr, tree.bus, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
+  tree.bus->recording = true;
+  int32_t rate = 0;
+  EXPECT_TRUE(again->Start(&rate));
+  tree.bus->recording = false;
+  EXPECT_EQ(tree.bus->GetBindingCount(), bindings - 1);  // "UpdateEvent" of the new drive
+  tree.Ticks(20);
+  EXPECT_FALSE(again->updateTicks.empty());
+}
+
+// The same when the device goes away inside a tick, from another device's
+// callback: the tick finishes and the deleted device's events are gone.
+TEST(EventBus, ADeviceDeletedDuringATickIsNotCalledAgain) {
+  CBusTree tree;
+  tree.speaker->eventRate = 88200;  // every tick, first in the list
+  static CTicker* victim;
+  victim = new CTicker("Victim", "VIC");
+  victim->eventRate = 88200;
+  ASSERT_TRUE(tree.AddChild(victim, nullptr, nullptr));
+  victim->Bind(nullptr, tree.bus, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
+  ASSERT_TRUE(tree.StartRecording());
+  tree.bus->SetFrequency(0, nullptr, true);
+  tree.Ticks(3);
+  ASSERT_FALSE(victim->updateTicks.empty());
+  static CBusTree* owner;
+  owner = &tree;
+  tree.speaker->onUpdate = [](CTicker* self) {
+    self->onUpdate = nullptr;
+    ASSERT_TRUE(owner->RemoveChildForTest(victim));
+    delete victim;
+    victim = nullptr;
+  };
+  tree.Ticks(5);
+  EXPECT_EQ(victim, nullptr);
+  EXPECT_EQ(tree.bus->GetEventCount(), 1);  // the speaker's own
+}
