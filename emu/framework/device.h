@@ -89,7 +89,8 @@ class CDevice : public CComponentGroup {
             IInterruptService* interruptService, CRenderer* renderer,
             IHostKeyboard* hostKeyboard, CDriveManager* driveManager, IHostMouse* hostMouse);
   // The settings of this device and its device children as nested
-  // dictionaries keyed by the children's names; false for a repeated name.
+  // dictionaries keyed by the children's names; false when two of its own
+  // device children share a name (a child's answer is not looked at).
   bool BuildSettingsTree(common::CValueMap* settings, bool stateOnly);
   // Reads the device's settings (and its children's, by name) from a stream
   // into the bound fields; false when binding fails, the stream is no valid

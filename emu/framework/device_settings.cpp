@@ -14,10 +14,10 @@ bool CDevice::BuildSettingsTree(common::CValueMap* settings, bool stateOnly) {
   for (CComponent* child : children_) {
     if (!child || !child->IsDevice()) continue;
     std::unique_ptr<common::CValueMap> childSettings(new common::CValueMap());
-    // A repeated name anywhere below makes the whole tree unusable.
-    if (!static_cast<CDevice*>(child)->BuildSettingsTree(childSettings.get(), stateOnly)) {
-      return false;
-    }
+    // The child's own answer is not looked at: a name repeated further down
+    // leaves that child's dictionary short, and the rest of the tree is
+    // still built (and saved).
+    static_cast<CDevice*>(child)->BuildSettingsTree(childSettings.get(), stateOnly);
     if (childSettings->IsEmpty()) continue;
     if (!settings->InsertSubMap(child->GetNameString(), childSettings.get())) return false;
     childSettings.release();

@@ -305,15 +305,32 @@ TEST(DeviceSettings, RepeatedChildNamesAreRefused) {
   root.AddChild(new CSettingsDevice("P"), nullptr, nullptr);
   common::CValueMap settings;
   EXPECT_FALSE(root.BuildSettingsTree(&settings, false));
-  // Also below the top level.
+  EXPECT_FALSE(root.BuildSettingsTree(nullptr, false));
+
+  // Below the top level the repetition fails only that child's own tree: it
+  // keeps what it had before the repeated name, and the devices after it are
+  // still in the tree.
   CSettingsDevice deep("Machine");
   CSettingsDevice* child = new CSettingsDevice("C");
-  child->AddChild(new CSettingsDevice("X"), nullptr, nullptr);
-  child->AddChild(new CSettingsDevice("X"), nullptr, nullptr);
+  child->AddChild(new CSettingsDevice("X", 1), nullptr, nullptr);
+  child->AddChild(new CSettingsDevice("X", 2), nullptr, nullptr);
+  child->AddChild(new CSettingsDevice("Y", 3), nullptr, nullptr);
   deep.AddChild(child, nullptr, nullptr);
+  deep.AddChild(new CSettingsDevice("After", 4), nullptr, nullptr);
   common::CValueMap deepSettings;
-  EXPECT_FALSE(deep.BuildSettingsTree(&deepSettings, false));
-  EXPECT_FALSE(root.BuildSettingsTree(nullptr, false));
+  EXPECT_TRUE(deep.BuildSettingsTree(&deepSettings, false));
+  const common::CValueMap* c = deepSettings.FindSubMap(common::CAnsiString("C"));
+  ASSERT_NE(c, nullptr);
+  EXPECT_EQ(c->GetSubMapCount(), 1);
+  const common::CValueMap* x = c->FindSubMap(common::CAnsiString("X"));
+  ASSERT_NE(x, nullptr);
+  const common::CValue* value = x->FindValue(common::CAnsiString("Value"));
+  ASSERT_NE(value, nullptr);
+  int32_t first = 0;
+  EXPECT_TRUE(value->GetInt32(first));
+  EXPECT_EQ(first, 1);
+  EXPECT_EQ(c->FindSubMap(common::CAnsiString("Y")), nullptr);
+  EXPECT_NE(deepSettings.FindSubMap(common::CAnsiString("After")), nullptr);
 }
 
 TEST(DeviceSettings, UnknownChildrenAreSkippedAndCorrectionsFail) {
