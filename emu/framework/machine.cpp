@@ -308,6 +308,9 @@ bool CMachine::Start(int32_t* busRate) {
 
 void CMachine::Stop() {
   CDevice::Stop();
+  // A stopped machine is not told of the map's changes: a reallocation
+  // before the next start resets no device.
+  if (partMemory_) partMemory_->SetMachine(nullptr);
   parts_.Stop();
 }
 

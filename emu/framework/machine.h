@@ -11,7 +11,8 @@
 // and its parts, the devices start, every resource binding is installed and
 // the devices are reset with 0x8E, then with 0x140. Bindings are installed
 // only while the machine runs. Stop: the devices stop in reverse order
-// (their bindings are removed), then the parts in reverse order.
+// (their bindings are removed), the memory map forgets the machine, then the
+// parts stop in reverse order.
 //
 // Reset flags the machine sends: 0x140 after a start; 0x100 when the screen
 // renderer changes or reports a new frame size; 0x200 before and 0x40 after

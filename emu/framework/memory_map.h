@@ -175,7 +175,8 @@ class CMemoryMap : public CMemoryMapBase, public CComponent {
   const PageEntry* GetDefaultEntry() const { return &defaultEntry_; }
 
   // The machine records itself at the end of a successful start and clears
-  // the link at the beginning of one; while set, changes are announced to its
+  // the link at the beginning of one and when it stops; while set (the
+  // machine is started), changes are announced to its
   // first CPU and a reallocation resets its devices with flag 2.
   void SetMachine(IMachine* machine) { machine_ = machine; }
   IMachine* GetMachine() const { return machine_; }

@@ -229,6 +229,13 @@ TEST(Machine, StartBindsStartsInstallsAndResetsInOrder) {
   EXPECT_FALSE(tree.a->lineInstalled || tree.c->lineInstalled || tree.cpu->lineInstalled);
   EXPECT_FALSE(tree.machine.IsRunning());
   EXPECT_EQ(frameworktest::ConsoleLines(tree.console).back().text, "[DONE] Emulation stopped!");
+
+  // The map no longer knows the stopped machine: RAM allocated before the
+  // next start (as a machine does before the base start) resets nothing.
+  EXPECT_EQ(tree.machine.GetPartMemoryMap()->GetMachine(), nullptr);
+  tree.log.clear();
+  ASSERT_TRUE(tree.machine.GetPartMemoryMap()->AllocateRam(0x10000, 0));
+  EXPECT_TRUE(tree.log.empty());
 }
 
 TEST(Machine, BindingsAreInstalledOnlyWhileItRuns) {
