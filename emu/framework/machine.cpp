@@ -24,6 +24,7 @@ CMachine::~CMachine() {
   // out no longer reaches the machine.
   if (partMemory_) partMemory_->SetMachine(nullptr);
   if (partDrives_) partDrives_->changeCallback = nullptr;
+  if (screenRenderer_) screenRenderer_->RemoveSizeCallback(this);
   DeleteChildren();
 }
 
@@ -145,6 +146,9 @@ bool CMachine::CreateParts() {
 }
 
 void CMachine::DestroyParts() {
+  // The renderer outlives the devices and may outlive the machine: it must
+  // not call back into it.
+  if (screenRenderer_) screenRenderer_->RemoveSizeCallback(this);
   screenRenderer_ = nullptr;
   DeleteChildren();
 }
@@ -166,6 +170,8 @@ void CMachine::OnFrameSizeChanged(void* context) {
 
 void CMachine::AttachRenderer(CRenderer* renderer) {
   if (renderer == screenRenderer_) return;
+  // The renderer let go no longer reports its frame size to this machine.
+  if (screenRenderer_) screenRenderer_->RemoveSizeCallback(this);
   screenRenderer_ = renderer;
   if (renderer) renderer->SetSizeCallback(OnFrameSizeChanged, this);
   BindDevices(this);

@@ -100,7 +100,8 @@ class CMachine : public IMachine, public CDevice {
   void BuildMenu(common::CMenu* menu, int32_t kind) override;
   void SetConsole(common::CTextConsole* console) override;
 
-  // Forgets the screen renderer and deletes the devices; the parts stay.
+  // Forgets the screen renderer (its frame-size callback taken out) and
+  // deletes the devices; the parts stay.
   virtual void DestroyParts();
   // Creates the standard parts anew; false when one cannot be added.
   virtual bool CreateParts();
@@ -116,6 +117,10 @@ class CMachine : public IMachine, public CDevice {
   // Null outside 0 .. GetCpuCount() - 1.
   ICpu* GetCpu(int index) const;
   CDevice* GetCpuDevice(int index) const;
+  // Installs the machine's frame-size callback in the renderer and takes it
+  // out of the one attached before. DestroyParts and the destructor take it
+  // out too, so a renderer that the machine still holds must outlive the
+  // machine or be detached first (AttachRenderer(nullptr) or DestroyParts).
   void AttachRenderer(CRenderer* renderer);
   CRenderer* GetScreenRenderer() const { return screenRenderer_; }
   void SetSoundOutput(CSoundOutput* output);

@@ -82,6 +82,14 @@ void CRenderer::SetSizeCallback(RendererSizeCallback callback, void* context) {
   sizeContext_ = context;
 }
 
+void CRenderer::RemoveSizeCallback(void* context) {
+  common::CLockGuard frame(&frameLock_);
+  common::CLockGuard device(&deviceLock_);
+  if (sizeContext_ != context) return;
+  sizeCallback_ = nullptr;
+  sizeContext_ = nullptr;
+}
+
 void CRenderer::SetFrameCallback(RendererFrameCallback callback, void* context) {
   common::CLockGuard device(&deviceLock_);
   frameCallback_ = callback;

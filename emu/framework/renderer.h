@@ -70,6 +70,9 @@ class CRenderer : public common::CImageHolder {
   bool ResizeToClient();
 
   void SetSizeCallback(RendererSizeCallback callback, void* context);
+  // Takes the size callback away when it was installed with this context
+  // (a machine letting the renderer go); another owner's stays.
+  void RemoveSizeCallback(void* context);
   void SetFrameCallback(RendererFrameCallback callback, void* context);
 
   // Lines of the current frame: min(height, 2048).

@@ -551,6 +551,59 @@ TEST(Machine, RendererStretchSettingsAndMenu) {
   EXPECT_EQ(tree.machine.GetPartGroup().GetChildCount(), 7);  // the parts stay
 }
 
+namespace {
+
+// Reports a new frame size the way a window renderer does.
+class CSizingRenderer : public emu::CNullRenderer {
+ public:
+  void ReportNewSize() {
+    if (sizeCallback_ && sizeContext_) sizeCallback_(sizeContext_);
+  }
+};
+
+}  // namespace
+
+TEST(Machine, ARendererItLetsGoNoLongerCallsIt) {
+  // How the machine lets its renderer go; with none it goes with the machine.
+  enum LetGo { kOther, kNone, kDestroyParts, kMachineEnds };
+  for (LetGo letGo : {kOther, kNone, kDestroyParts, kMachineEnds}) {
+    CSizingRenderer renderer;
+    CSizingRenderer other;
+    {
+      CTestTree tree;
+      tree.machine.AttachRenderer(&renderer);
+      tree.log.clear();
+      renderer.ReportNewSize();
+      ASSERT_FALSE(tree.log.empty()) << letGo;
+      EXPECT_EQ(tree.log.front(), "reset CPU 100") << letGo;
+      if (letGo == kOther) tree.machine.AttachRenderer(&other);
+      if (letGo == kNone) tree.machine.AttachRenderer(nullptr);
+      if (letGo == kDestroyParts) tree.machine.DestroyParts();
+      if (letGo != kMachineEnds) {
+        tree.log.clear();
+        renderer.ReportNewSize();
+        EXPECT_TRUE(tree.log.empty()) << letGo;
+      }
+    }
+    // The machine is gone; the renderers live on and call nothing.
+    renderer.ReportNewSize();
+    other.ReportNewSize();
+  }
+
+  // Another machine's callback is left alone.
+  CSizingRenderer shared;
+  CTestTree first;
+  CTestTree second;
+  first.machine.AttachRenderer(&shared);
+  second.machine.AttachRenderer(&shared);
+  first.machine.AttachRenderer(nullptr);
+  second.log.clear();
+  shared.ReportNewSize();
+  ASSERT_FALSE(second.log.empty());
+  EXPECT_EQ(second.log.front(), "reset CPU 100");
+  second.machine.DestroyParts();
+}
+
 TEST(Computer, ClockInfoAndNames) {
   emu::CComputer bare;
   EXPECT_EQ(bare.GetModelId(), nullptr);
