@@ -139,6 +139,8 @@ class CCpu : public CDevice, public ICpu {
   // Events.
   void ReleaseEvents();
   void RemoveEvent(Event* event);
+  // Runs the event's callback; false ends the event.
+  bool Fire(Event* event);
   int32_t ScalePeriod(int32_t requested) const;
   // While the event bus records names (during the machine's start), enters
   // the name as a CPU event of the owner; true otherwise.

@@ -73,6 +73,13 @@ bool CCpu::AddEvent(int32_t period, CpuEventCallback callback, CComponent* owner
   return RegisterEventName(name, callback, owner);
 }
 
+// An event added without a callback has nothing to run: it ends at its first
+// firing, as one whose callback answers false.
+bool CCpu::Fire(Event* event) {
+  return event->callback &&
+         event->callback(event->owner, &event->requestedPeriod, &event->value, this);
+}
+
 void CCpu::RemoveEvent(Event* event) {
   if (event->prev) {
     event->prev->next = event->next;
@@ -114,7 +121,7 @@ void CCpu::StartEvents() {
       continue;
     }
     const int32_t before = event->requestedPeriod;
-    const bool keep = event->callback(event->owner, &event->requestedPeriod, &event->value, this);
+    const bool keep = Fire(event);
     // Read the successor only now: the callback may have appended events.
     Event* next = event->next;
     if (!keep) {
@@ -146,7 +153,7 @@ void CCpu::RunEvents() {
     bool removed = false;
     for (;;) {
       const int32_t before = event->requestedPeriod;
-      if (!event->callback(event->owner, &event->requestedPeriod, &event->value, this)) {
+      if (!Fire(event)) {
         Event* next = event->next;
         RemoveEvent(event);
         event = next;

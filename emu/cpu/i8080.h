@@ -68,11 +68,12 @@ class CCpuI8080 : public CCpu8080Family {
   bool IsHalted() const { return halted_; }
 
   // Trace and break switches of the eight RST numbers and of the eight
-  // hardware interrupt levels (settings keys and the debugger menu).
-  bool traceSoftwareInterrupt[8] = {};
-  bool breakSoftwareInterrupt[8] = {};
-  bool traceHardwareInterrupt[8] = {};
-  bool breakHardwareInterrupt[8] = {};
+  // hardware interrupt levels (settings keys and the debugger menu): set on
+  // the GUI thread, read by the interrupt entries on the emulation thread.
+  CDebugSwitch traceSoftwareInterrupt[8];
+  CDebugSwitch breakSoftwareInterrupt[8];
+  CDebugSwitch traceHardwareInterrupt[8];
+  CDebugSwitch breakHardwareInterrupt[8];
 
  private:
   struct DisassemblyText;

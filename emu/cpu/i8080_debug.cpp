@@ -33,24 +33,24 @@ void AddLine(common::CStringList* lines, const char* format, ...) {
 // submenu's check mark, then "Select All" and "Clear All". Answers the
 // submenu, or null when it could not be made.
 common::CMenu* AddFlagMenu(common::CMenu* menu, const char* title, const char* itemFormat,
-                           bool* flags) {
+                           CDebugSwitch* flags) {
   common::CMenu* submenu = menu->AddItem(title);
   if (!submenu) return nullptr;
   menu->BindCheckToItem(submenu, true);
   for (int n = 0; n < 8; ++n) {
     char text[16];
     std::snprintf(text, sizeof(text), itemFormat, n);
-    common::CMenu* item = submenu->AddCheckItem(text, &flags[n]);
+    common::CMenu* item = submenu->AddAtomicCheckItem(text, &flags[n]);
     if (item) submenu->BindCheckToItem(item, true);
   }
   submenu->AddSeparator();
   common::CMenu* selectAll = submenu->AddItem("Select All");
   if (selectAll) {
-    for (int n = 0; n < 8; ++n) selectAll->AddActionBool(&flags[n], true);
+    for (int n = 0; n < 8; ++n) selectAll->AddActionAtomicBool(&flags[n], true);
   }
   common::CMenu* clearAll = submenu->AddItem("Clear All");
   if (clearAll) {
-    for (int n = 0; n < 8; ++n) clearAll->AddActionBool(&flags[n], false);
+    for (int n = 0; n < 8; ++n) clearAll->AddActionAtomicBool(&flags[n], false);
   }
   return selectAll;
 }
@@ -105,15 +105,15 @@ void CCpuI8080::BuildMenu(common::CMenu* menu, int32_t kind) {
     if (breakHardware) breakAll->AddActionItem(breakHardware);
   }
   menu->AddSeparator();
-  bool* const arrays[4] = {traceSoftwareInterrupt, traceHardwareInterrupt,
+  CDebugSwitch* const arrays[4] = {traceSoftwareInterrupt, traceHardwareInterrupt,
                            breakSoftwareInterrupt, breakHardwareInterrupt};
   common::CMenu* selectAll = menu->AddItem("Select All");
   if (selectAll) {
-    for (bool* flags : arrays) selectAll->AddActionBoolArray(flags, true, 8);
+    for (CDebugSwitch* flags : arrays) selectAll->AddActionAtomicBoolArray(flags, true, 8);
   }
   common::CMenu* clearAll = menu->AddItem("Clear All");
   if (clearAll) {
-    for (bool* flags : arrays) clearAll->AddActionBoolArray(flags, false, 8);
+    for (CDebugSwitch* flags : arrays) clearAll->AddActionAtomicBoolArray(flags, false, 8);
   }
 }
 
@@ -122,13 +122,13 @@ bool CCpuI8080::BindSettings(common::CValueMap* settings, bool userOnly) {
     for (int n = 0; n < 8; ++n) {
       char key[24];
       std::snprintf(key, sizeof(key), "TraceSWInt%.2X", n);
-      settings->BindBool(common::CAnsiString(key), &traceSoftwareInterrupt[n]);
+      settings->BindAtomicBool(common::CAnsiString(key), &traceSoftwareInterrupt[n]);
       std::snprintf(key, sizeof(key), "BreakSWInt%.2X", n);
-      settings->BindBool(common::CAnsiString(key), &breakSoftwareInterrupt[n]);
+      settings->BindAtomicBool(common::CAnsiString(key), &breakSoftwareInterrupt[n]);
       std::snprintf(key, sizeof(key), "TraceHWInt%.2X", n);
-      settings->BindBool(common::CAnsiString(key), &traceHardwareInterrupt[n]);
+      settings->BindAtomicBool(common::CAnsiString(key), &traceHardwareInterrupt[n]);
       std::snprintf(key, sizeof(key), "BreakHWInt%.2X", n);
-      settings->BindBool(common::CAnsiString(key), &breakHardwareInterrupt[n]);
+      settings->BindAtomicBool(common::CAnsiString(key), &breakHardwareInterrupt[n]);
     }
   }
   return CCpu8080Family::BindSettings(settings, userOnly);

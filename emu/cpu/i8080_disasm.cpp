@@ -262,6 +262,8 @@ int32_t CCpuI8080::Decode(DisassemblyText& out) {
 decode:
   if ((op == 0x76 || op == 0xD9) && askHook && opcodeHook_) {
     int32_t asked = static_cast<int32_t>(op);
+    // The address of the instruction described, PC: between runs the core's
+    // instruction start is that of the instruction it ran last.
     if (!opcodeHook_(opcodeContext_, this, regs.pc, &asked, 1)) return -1;
     if (asked < 0) {
       out.Mnemonic("*SKIP");

@@ -214,6 +214,9 @@ bool CEventBus::LoadEvent(common::CTaggedArchive& archive, uint32_t index,
                         storedName, static_cast<int64_t>(GetInt64(record + 32)))) {
       return false;
     }
+    // The saved mark, not the tick count, says whether the stream is armed:
+    // a stream armed before SetFrequency set the count back to 0 would else
+    // come back unarmed and fire one tick early.
     tail_->armed = notArmed ? nullptr : this;
   } else {
     return false;

@@ -120,3 +120,36 @@ TEST(CpuEvents, WithoutEventsTheCounterStaysAtMaximum) {
 }
 
 }  // namespace
+
+namespace {
+
+// An event added without a callback ends at its first firing, whether the
+// first pass or a later one fires it, and its record is reused.
+TEST(CpuEvents, EventWithoutACallbackEndsAtItsFiring) {
+  struct Case {
+    const char* what;
+    bool addedBeforeStart;
+    int32_t period;
+  };
+  const Case cases[] = {
+      {"fired by the first pass", true, 0},
+      {"due at once", false, -1},
+      {"due later", false, 8},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    CCpuRig rig;
+    if (!c.addedBeforeStart) rig.cpu.StartEvents();
+    ASSERT_TRUE(rig.cpu.AddEvent(c.period, nullptr, nullptr, nullptr, 0));
+    if (c.addedBeforeStart) rig.cpu.StartEvents();
+    RunTo(rig, 16);
+    rig.cpu.RunEvents();
+    EXPECT_EQ(rig.cpu.cyclesToNextEvent, 0x7FFFFFFF);
+    EventLog log;
+    ASSERT_TRUE(rig.cpu.AddEvent(4, Record, Owner(log), "Tick", 0));
+    RunTo(rig, 20);
+    EXPECT_EQ(log.firings, (std::vector<int64_t>{20}));
+  }
+}
+
+}  // namespace

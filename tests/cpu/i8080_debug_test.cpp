@@ -54,7 +54,7 @@ TEST(I8080Debug, ItemFormDump) {
   EXPECT_EQ(Dump(rig.cpu, true).back(), "SZAPC I-");
 }
 
-int CountSet(const bool* flags) {
+int CountSet(const emu::CDebugSwitch* flags) {
   int n = 0;
   for (int i = 0; i < 8; ++i) n += flags[i] ? 1 : 0;
   return n;

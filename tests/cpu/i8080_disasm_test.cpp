@@ -191,18 +191,20 @@ struct HookAnswer {
   int32_t value;
   bool result;
   std::vector<int32_t> modes;
+  std::vector<uint16_t> addresses;
 };
 
-bool Hook(void* context, emu::ICpu*, uint16_t, int32_t* opcode, int32_t mode) {
+bool Hook(void* context, emu::ICpu*, uint16_t address, int32_t* opcode, int32_t mode) {
   HookAnswer* answer = static_cast<HookAnswer*>(context);
   answer->modes.push_back(mode);
+  answer->addresses.push_back(address);
   if (answer->value != 0) *opcode = answer->value;
   return answer->result;
 }
 
 TEST(I8080Disassembler, OpcodeHookCanSkipReplaceOrFailAHlt) {
   CCpuRig rig;
-  HookAnswer answer{-1, true, {}};
+  HookAnswer answer{-1, true, {}, {}};
   rig.cpu.SetOpcodeHook(Hook, &answer);
   rig.Load(0x0100, {0x76, 0x05});
   Disassembly d = Disassemble(rig.cpu);
@@ -222,6 +224,20 @@ TEST(I8080Disassembler, OpcodeHookCanSkipReplaceOrFailAHlt) {
   EXPECT_EQ(d.effect, "*(todo)");
   EXPECT_EQ(d.kind, 2);
   EXPECT_EQ(d.result, -1);
+}
+
+// The hook learns the address of the instruction being described, not that
+// of the instruction the core ran last.
+TEST(I8080Disassembler, OpcodeHookIsAskedWithTheAddressAtPc) {
+  CCpuRig rig;
+  rig.Load(0x00E0, {0x00, 0x76});
+  rig.cpu.Execute(0);  // the NOP at 00E0h
+  ASSERT_EQ(rig.cpu.regs.pc, 0x00E1);
+  HookAnswer answer{0, true, {}, {}};
+  rig.cpu.SetOpcodeHook(Hook, &answer);
+  const Disassembly d = Disassemble(rig.cpu);
+  EXPECT_EQ(d.mnemonic, "HLT");
+  EXPECT_EQ(answer.addresses, (std::vector<uint16_t>{0x00E1}));
 }
 
 }  // namespace

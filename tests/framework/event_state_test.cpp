@@ -342,6 +342,49 @@ TEST(EventState, NameBindingRules) {
 
 // The generic round trip over a started tree with a periodic event and a
 // sound stream.
+// A stream armed by earlier ticks stays armed when SetFrequency sets the tick
+// count back to 0; a state saved then loads with the stream still armed, so
+// it fires when the saved one would.
+TEST(EventState, ArmedStreamAtTickCountZeroLoadsArmed) {
+  COutputLog log;
+  CCountingOutput prototype(&log);
+  CBusTree tree;
+  tree.bus->soundOutputPrototype = &prototype;
+  tree.speaker->eventRate = 0;
+  tree.speaker->streamRate = 22050;
+  ASSERT_TRUE(tree.StartRecording());
+  tree.bus->SetFrequency(0, nullptr, true);
+  tree.Ticks(100);
+  tree.bus->SetFrequency(44100, nullptr, false);  // tick count 0
+  const Bytes saved = SaveChunk(*tree.bus);
+  Record stream;
+  stream.kind = 2;  // armed: no 100h
+  stream.served = 50;
+  stream.divider = 882;
+  stream.countdown = 882;
+  stream.requested = 50;
+  stream.format = (8u << 24) | 22050u;
+  stream.fires = 1;
+  stream.value = 9;
+  EXPECT_EQ(saved, EvtChunk(44100, 0, "Speaker", "SoundEvent", stream));
+
+  CBusTree fresh;
+  COutputLog freshLog;
+  CCountingOutput freshPrototype(&freshLog);
+  fresh.bus->soundOutputPrototype = &freshPrototype;
+  fresh.speaker->eventRate = 0;
+  fresh.speaker->streamRate = 22050;
+  ASSERT_TRUE(fresh.StartRecording());
+  ASSERT_TRUE(LoadChunk(*fresh.bus, saved));
+  EXPECT_EQ(fresh.bus->GetFirstEvent()->armed, fresh.bus);
+  EXPECT_EQ(SaveChunk(*fresh.bus), saved);
+  // Passed over on the first tick, then counted down: due on tick 882.
+  fresh.Ticks(882);
+  EXPECT_EQ(fresh.bus->GetFirstEvent()->fireCount, 1u);
+  fresh.Ticks(1);
+  EXPECT_EQ(fresh.bus->GetFirstEvent()->fireCount, 2u);
+}
+
 TEST(EventState, SaveLoadSaveRoundTrip) {
   static COutputLog log;
   static CCountingOutput prototype(&log);
