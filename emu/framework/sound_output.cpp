@@ -24,10 +24,12 @@ const char* CSoundOutput::GetName() { return "No Sound"; }
 // ---- Opening and closing ----------------------------------------------------
 
 bool CSoundOutput::Open(int32_t rate, int32_t bits, int32_t blocks) {
+  // An output that is open already is refused untouched: it keeps playing.
+  if (blockCount_ > 0) return false;
   blocksWritten_.store(0);
   blocksPlayed_.store(0);
   blockSize_ = 0;
-  if (blockCount_ > 0 || rate < 1 || (bits != 8 && bits != 16) || blocks < 1 || blocks > rate) {
+  if (rate < 1 || (bits != 8 && bits != 16) || blocks < 1 || blocks > rate) {
     return false;
   }
   const int32_t samples = rate / blocks;

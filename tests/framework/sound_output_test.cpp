@@ -95,7 +95,9 @@ TEST(SoundOutput, OpenRefusesBadArguments) {
   }
   CSoundOutput output;
   ASSERT_TRUE(output.Open(50, 8, 50));  // one sample a block
-  EXPECT_FALSE(output.Open(50, 8, 50));  // open already
+  EXPECT_FALSE(output.Open(50, 8, 50));  // open already, and left as it was
+  EXPECT_EQ(output.GetBlockSize(), 1);
+  EXPECT_NE(NextBuffer(output), nullptr);
   output.Close();
   EXPECT_FALSE(output.IsOpen());
   EXPECT_EQ(output.GetBlockSize(), 0);
