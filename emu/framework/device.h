@@ -15,6 +15,7 @@
 #include <memory>
 
 #include "common/atomic_bool.h"
+#include "common/text_console.h"
 #include "emu/framework/component_group.h"
 
 namespace common {
@@ -197,10 +198,10 @@ class CDevice : public CComponentGroup {
   // negative line).
   void DeclareIrq(int32_t line, bool flag, uint8_t count);
 
-  static constexpr uint32_t kColorTrace = 0xFF9696FFu;
-  static constexpr uint32_t kColorBreak = 0xFFFF4B4Bu;
-  static constexpr uint32_t kColorReadTrace = 0xFFAFAF73u;
-  static constexpr uint32_t kColorWriteTrace = 0xFF00C896u;
+  static constexpr uint32_t kColorTrace = common::ColorTrace;
+  static constexpr uint32_t kColorBreak = common::ColorBreak;
+  static constexpr uint32_t kColorReadTrace = common::ColorTraceRead;
+  static constexpr uint32_t kColorWriteTrace = common::ColorTraceWrite;
 
   bool IsRunning() const { return running_; }
   CResourceBindings* GetBindings() const { return bindings_; }
