@@ -11,14 +11,6 @@
 namespace emu {
 namespace {
 
-void FlagsText(uint8_t flags, char out[6]) {
-  out[0] = (flags & kI8080FlagS) ? 'S' : '-';
-  out[1] = (flags & kI8080FlagZ) ? 'Z' : '-';
-  out[2] = (flags & kI8080FlagAC) ? 'A' : '-';
-  out[3] = (flags & kI8080FlagP) ? 'P' : '-';
-  out[4] = (flags & kI8080FlagCY) ? 'C' : '-';
-  out[5] = 0;
-}
 
 void AddLine(common::CStringList* lines, const char* format, ...) {
   char text[160];
@@ -60,7 +52,7 @@ common::CMenu* AddFlagMenu(common::CMenu* menu, const char* title, const char* i
 bool CCpuI8080::DumpState(common::CStringList* lines, bool itemForm, common::CImage**) {
   if (!lines) return false;
   char flags[6];
-  FlagsText(regs.f, flags);
+  I8080FlagsText(regs.f, flags);
   if (itemForm) {
     AddLine(lines, "~%s", GetShortId().GetAnsi());
     AddLine(lines, "AF=%.4Xh", static_cast<unsigned>(regs.a << 8 | regs.f));

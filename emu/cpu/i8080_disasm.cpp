@@ -102,15 +102,6 @@ const char* DirectionMark(bool taken, uint16_t target, uint16_t next) {
   return target > next ? "+" : "-";
 }
 
-// S, Z, A, P, C as letters: the letter when set, "-" when clear.
-void FlagsText(uint8_t flags, char out[6]) {
-  out[0] = (flags & kI8080FlagS) ? 'S' : '-';
-  out[1] = (flags & kI8080FlagZ) ? 'Z' : '-';
-  out[2] = (flags & kI8080FlagAC) ? 'A' : '-';
-  out[3] = (flags & kI8080FlagP) ? 'P' : '-';
-  out[4] = (flags & kI8080FlagCY) ? 'C' : '-';
-  out[5] = 0;
-}
 
 // The flags a compare of a with v would give: upper case when set.
 void CompareLetters(uint32_t a, uint32_t v, char out[6]) {
@@ -204,7 +195,7 @@ int32_t CCpuI8080::Disassemble(common::CString& addressText, common::CString& by
   std::snprintf(text, sizeof(text), "%.4X", static_cast<unsigned>(regs.pc));
   addressText.AssignAnsi(text);
   char flags[6];
-  FlagsText(regs.f, flags);
+  I8080FlagsText(regs.f, flags);
   flagsText.AssignAnsi(flags);
   if (addressWidth) *addressWidth = 4;
   if (flagsWidth) *flagsWidth = flagsText.GetLength();

@@ -122,4 +122,15 @@ inline constexpr std::array<int32_t, 256> I8080CyclesVector = {
 constexpr int32_t kI8080TakenExtraStandard = 6;
 constexpr int32_t kI8080TakenExtraVector = 8;
 
+// The flags S, Z, A, P, C as letters for the debugger: the letter when set,
+// "-" when clear.
+inline void I8080FlagsText(uint8_t flags, char out[6]) {
+  out[0] = (flags & kI8080FlagS) ? 'S' : '-';
+  out[1] = (flags & kI8080FlagZ) ? 'Z' : '-';
+  out[2] = (flags & kI8080FlagAC) ? 'A' : '-';
+  out[3] = (flags & kI8080FlagP) ? 'P' : '-';
+  out[4] = (flags & kI8080FlagCY) ? 'C' : '-';
+  out[5] = 0;
+}
+
 }  // namespace emu

@@ -72,6 +72,13 @@ void CEventBus::Unlink(CBusEvent* event) {
   event->previous = nullptr;
 }
 
+void CEventBus::Retire(CBusEvent* event) {
+  Unlink(event);
+  ReleaseOutput(event);
+  event->next = free_;
+  free_ = event;
+}
+
 void CEventBus::ReleaseOutput(CBusEvent* event) {
   delete event->output;
   event->output = nullptr;
@@ -211,10 +218,7 @@ void CEventBus::ForgetOwner(const CComponent* owner) {
       if (ticking_) {
         sweepPending_ = true;
       } else {
-        Unlink(event);
-        ReleaseOutput(event);
-        event->next = free_;
-        free_ = event;
+        Retire(event);
       }
     }
     event = next;
@@ -253,10 +257,7 @@ void CEventBus::Tick() {
     if (keep) {
       event->countdown = event->divider;
     } else {
-      Unlink(event);
-      ReleaseOutput(event);
-      event->next = free_;
-      free_ = event;
+      Retire(event);
     }
     event = next;
   }
@@ -270,10 +271,7 @@ void CEventBus::Tick() {
     for (CBusEvent* e = head_; e;) {
       CBusEvent* following = e->next;
       if (!e->callback && !e->owner) {
-        Unlink(e);
-        ReleaseOutput(e);
-        e->next = free_;
-        free_ = e;
+        Retire(e);
       }
       e = following;
     }

@@ -186,6 +186,9 @@ class CEventBus : public IEventBus, public CComponent {
   CBusEvent* TakeRecord();
   void Append(CBusEvent* event);
   void Unlink(CBusEvent* event);
+  // Unlinks an ended event, releases its stream output and keeps the record
+  // for reuse.
+  void Retire(CBusEvent* event);
   // Deletes the record's stream output, if any.
   static void ReleaseOutput(CBusEvent* event);
   // Deletes every record of the active list (and their outputs).
