@@ -619,6 +619,7 @@ TEST(Computer, ClockInfoAndNames) {
   bool separator = false;
   EXPECT_EQ(bare.CreateNextModel(&separator), nullptr);
   EXPECT_TRUE(bare.UsesSyncFrequency());
+  EXPECT_TRUE(bare.WarnsOfVSync());
   common::CAnsiString clock("unchanged");
   bare.GetClockText(clock, false);
   EXPECT_STREQ(clock.GetAnsi(), "unchanged");  // no CPU
