@@ -146,6 +146,18 @@ void ExpectStartEvents(const CEventBus& bus, const char* what) {
   EXPECT_EQ(event->next, nullptr) << what;
 }
 
+// A tree whose speaker adds a 44100 Hz stream in its start, on an output
+// that counts its clones.
+struct CStreamTree {
+  CStreamTree() {
+    tree.bus->soundOutputPrototype = &prototype;
+    tree.speaker->streamRate = 44100;
+  }
+  COutputLog log;
+  CCountingOutput prototype{&log};
+  CBusTree tree;
+};
+
 }  // namespace
 
 TEST(EventState, SavedChunkMatchesTheLayout) {
@@ -460,11 +472,9 @@ TEST(EventState, SaveLoadSaveRoundTrip) {
 // would open an output of 2 x 50 blocks at that rate (over 2 GB for 56 of
 // them). Refused before any output is opened, the bus as it was.
 TEST(EventState, CraftedStreamsCannotExhaustMemory) {
-  COutputLog log;
-  CCountingOutput prototype(&log);
-  CBusTree tree;
-  tree.bus->soundOutputPrototype = &prototype;
-  tree.speaker->streamRate = 44100;
+  CStreamTree streams;
+  CBusTree& tree = streams.tree;
+  const COutputLog& log = streams.log;
   ASSERT_TRUE(tree.StartRecording());
   ASSERT_EQ(log.clones, 1);
 
@@ -497,11 +507,9 @@ TEST(EventState, StreamRecordsOutsideWhatAnOutputPlaysAreRefused) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.rate << " Hz, " << c.bits << " bits");
-    COutputLog log;
-    CCountingOutput prototype(&log);
-    CBusTree tree;
-    tree.bus->soundOutputPrototype = &prototype;
-    tree.speaker->streamRate = 44100;
+    CStreamTree streams;
+    CBusTree& tree = streams.tree;
+    const COutputLog& log = streams.log;
     ASSERT_TRUE(tree.StartRecording());
     const Bytes chunk = EvtChunk(88200, 20, "Speaker", "SoundEvent", StreamRecord(c.rate, c.bits));
     EXPECT_EQ(LoadChunk(*tree.bus, chunk), c.loads);
@@ -520,11 +528,9 @@ TEST(EventState, StreamRecordsOutsideWhatAnOutputPlaysAreRefused) {
 // As many stream records as the devices registered streams load; one more is
 // refused, whichever binding it names.
 TEST(EventState, NoMoreStreamsThanTheDevicesRegistered) {
-  COutputLog log;
-  CCountingOutput prototype(&log);
-  CBusTree tree;
-  tree.bus->soundOutputPrototype = &prototype;
-  tree.speaker->streamRate = 44100;
+  CStreamTree streams;
+  CBusTree& tree = streams.tree;
+  const COutputLog& log = streams.log;
   CTicker* ay = new CTicker("AY", "AY");
   ay->eventRate = 0;
   ay->streamRate = 44100;
