@@ -279,3 +279,39 @@ TEST(PitState, LoadedModeSixCountsAsModeTwo) {
   EXPECT_EQ(second.LatchedCount(0), 4);
   EXPECT_TRUE(second.channel(0)->SGNL);
 }
+
+// The whole machine with a running timer: its bus events come back by name
+// and the second save is the same.
+TEST(PitState, RunningMachineSaveLoadSaveIsIdentical) {
+  pittest::CPitRig first;
+  first.Mode(0x36);
+  first.Data(0, 1500 & 0xFF);
+  first.Data(0, 1500 >> 8);
+  first.Mode(0x94);
+  first.Data(2, 0x40);
+  first.RunBus(3 * pittest::CPitRig::kBlockTicks + 77);
+  first.Mode(0x80);  // channel 2 latched
+  const Bytes saved = Save(first.machine);
+  pittest::CPitRig second;
+  int64_t consumed = 0;
+  common::CAnsiString reason;
+  ASSERT_TRUE(testsupport::LoadComponentState(second.machine, saved, &consumed, &reason))
+      << reason.GetAnsi();
+  EXPECT_EQ(consumed, static_cast<int64_t>(saved.size()));
+  EXPECT_EQ(Save(second.machine), saved);
+  // The loaded streams go on with the loaded wave.
+  second.cpu->time = first.cpu->time;
+  second.busTicks = first.busTicks;
+  second.RunBus(2 * pittest::CPitRig::kBlockTicks);
+  // The load made the streams anew: channel 0's is the first of the last three.
+  ASSERT_EQ(second.log.streams.size(), 6u);
+  const std::vector<pittest::Block>& loaded = second.log.streams[3];
+  ASSERT_EQ(loaded.size(), 2u);
+  const pittest::Block& block = loaded.back();
+  size_t edge = 1;
+  while (edge < block.size() && block[edge] == block[0]) ++edge;
+  ASSERT_LT(edge + 44, block.size());
+  for (size_t s = edge; s < edge + 44; ++s) {
+    EXPECT_EQ(block[s], (s - edge) < 22 ? 255 - block[0] : block[0]) << "sample " << s;
+  }
+}
