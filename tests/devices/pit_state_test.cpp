@@ -3,7 +3,9 @@
 // refusal of states out of range, which leaves the channels as they were.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <vector>
