@@ -162,7 +162,7 @@ void CDisplayDevice::StepLine(int line, int group, bool skipOnly, bool* changed)
     renderer->MarkLineDrawn(line);
     return;
   }
-  SkipLine(line);
+  RenderLine(line, 0, 0, nullptr, 0, group);
 }
 
 bool CDisplayDevice::RenderLines() {

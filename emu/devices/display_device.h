@@ -182,8 +182,8 @@ class CDisplayDevice : public CVideoRamDevice {
 
  protected:
   // Draws a line when it needs it (RenderLine, then MarkLineDrawn), else
-  // skips it; changed := true when the drawing changed pixels. skipOnly
-  // skips it in any case.
+  // skips it, both with the group; changed := true when the drawing changed
+  // pixels. skipOnly skips it in any case.
   void StepLine(int line, int group, bool skipOnly, bool* changed);
   // RenderLine with an empty row for a line that is not drawn.
   void SkipLine(int line) { RenderLine(line, 0, 0, nullptr, 0, -1); }

@@ -66,6 +66,7 @@ void CVideoDevice::WritePalette(uint8_t value) {
     return;
   }
   palette_[paletteIndex_ & 15] = ColourOf(value);
+  ForgetDrawnLines();
   redrawPending_ = true;
 }
 
@@ -74,6 +75,7 @@ void CVideoDevice::WriteBorderRegister(uint8_t value) {
   const int32_t mode = (value >> 4) & 1;
   if (mode != mode512_) {
     mode512_ = mode;
+    ForgetDrawnLines();
     redrawPending_ = true;
   }
 }
@@ -97,6 +99,7 @@ bool CVideoDevice::Start(int32_t* busRate) {
   lastFrameCycles_ = 0;
   paletteIndex_ = 0;
   for (int i = 0; i < 16; ++i) palette_[i] = ColourOf(kStartPalette[i & 3]);
+  ForgetDrawnLines();
   RequestFullRedraw();
   scrollPending_ = 0xFF;
   scrollLatch_ = 0xFF;
@@ -119,6 +122,11 @@ void CVideoDevice::Stop() {
     memoryMap_->SetWriteHandler(kFirstPicturePage, kPicturePages, this, nullptr, false);
   }
   CDisplayDevice::Stop();
+}
+
+bool CVideoDevice::Reset(uint32_t flags) {
+  ForgetDrawnLines();
+  return CDisplayDevice::Reset(flags);
 }
 
 // ---- The line event ------------------------------------------------------------------
@@ -178,6 +186,7 @@ bool CVideoDevice::OnVideoRamWrite(void* context, uint32_t, uint32_t size, const
 bool CVideoDevice::Refresh(common::CAnsiString* context) {
   if (!CDisplayDevice::Refresh(context)) return false;
   redrawPending_ = false;
+  ForgetDrawnLines();
   RequestFullRedraw();
   const int32_t mode = *renderModeRef_;
   *renderModeRef_ = 0;

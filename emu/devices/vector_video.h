@@ -56,6 +56,9 @@ class CVideoDevice : public CDisplayDevice {
   bool Start(int32_t* busRate) override;
   // Takes the observer off the picture pages, then the display's stop.
   void Stop() override;
+  // Every reset (a new frame, a new renderer, rebound memory, a loaded
+  // state) forgets what the lines last showed.
+  bool Reset(uint32_t flags) override;
   void BuildMenu(common::CMenu* menu, int32_t kind) override;
   bool SaveStateData(common::CTaggedArchive& archive) override;
   bool LoadStateData(common::CTaggedArchive& archive, common::CAnsiString* context) override;
@@ -93,7 +96,10 @@ class CVideoDevice : public CDisplayDevice {
 
   // ---- Fields ------------------------------------------------------------------
   uint32_t GetPaletteEntry(int index) const { return palette_[index & 15]; }
-  void SetPaletteEntry(int index, uint32_t argb) { palette_[index & 15] = argb; }
+  void SetPaletteEntry(int index, uint32_t argb) {
+    palette_[index & 15] = argb;
+    ForgetDrawnLines();
+  }
   uint8_t GetPaletteIndex() const { return paletteIndex_; }
   int32_t GetMode512() const { return mode512_; }
   uint8_t GetScrollLatch() const { return scrollLatch_; }
@@ -127,6 +133,20 @@ class CVideoDevice : public CDisplayDevice {
   }
   void EndOfFrame(ICpu* cpu);
   bool InstallObserver();
+  // What the lines drawn from now on show no longer follows from their
+  // plane bytes alone (another palette or mode, a new frame).
+  void ForgetDrawnLines() { ++drawGeneration_; }
+
+  // The plane bytes each column of a line was last drawn from, with the row
+  // and the drawing generation they were drawn into. A column whose bytes
+  // are the same again, on a line drawn in this generation into the same
+  // row, still shows them: a full redraw after a write to the picture
+  // memory then costs only the unchanged columns' loads.
+  struct CDrawnLine {
+    const uint32_t* row = nullptr;
+    uint64_t generation = 0;
+    uint32_t columns[32] = {};
+  };
 
   int64_t lastFrameCycles_ = 0;
   int32_t mode512_ = 0;
@@ -138,6 +158,8 @@ class CVideoDevice : public CDisplayDevice {
   int32_t lineCounter_ = 0;
   int32_t model_ = 0;
   bool redrawPending_ = false;
+  uint64_t drawGeneration_ = 1;
+  CDrawnLine drawnLines_[kScreenLines];
 };
 
 }  // namespace emu

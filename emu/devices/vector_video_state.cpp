@@ -125,6 +125,7 @@ bool CVideoDevice::LoadStateData(common::CTaggedArchive& archive, common::CAnsiS
     for (int b = 0; b < 4; ++b) colour |= static_cast<uint32_t>(palette[i * 4 + b]) << (8 * b);
     palette_[i] = colour;
   }
+  ForgetDrawnLines();
   // The palette index is a four-bit register: a larger one names no entry.
   if (!archive.ReadUInt8(index, "BCID") || index > 15) return false;
   paletteIndex_ = index;

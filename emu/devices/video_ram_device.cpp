@@ -14,7 +14,7 @@ CVideoRamDevice::CVideoRamDevice() = default;
 CVideoRamDevice::~CVideoRamDevice() { FreeBlock(); }
 
 void CVideoRamDevice::RequestFullRedraw() {
-  if (renderer_) renderer_->SetRedrawCountdown(renderer_->GetHeight());
+  if (renderer_) renderer_->RequestFullRedraw();
 }
 
 bool CVideoRamDevice::AllocateBlock() {

@@ -13,6 +13,8 @@
 #include "devices/video_fixture.h"
 #include "emu/devices/display_device.h"
 #include "emu/framework/emulator_menu.h"
+#include "emu/framework/event_bus.h"
+#include "emu/framework/memory_map.h"
 #include "framework/archive_bytes.h"
 #include "support/state_roundtrip.h"
 
@@ -56,15 +58,14 @@ std::vector<uint8_t> DoubleBytes(double value) {
   return bytes;
 }
 
-// A machine with a started test display (and its own video, which the
-// tests here leave alone).
+// A machine with the test display in place of the video.
 struct CDisplayRig {
   CDisplayRig() {
     display = new CTestDisplay();
     machine.AddChild(display, nullptr, nullptr);
   }
   bool Start() { return machine.StartAll(); }
-  videotest::CVideoMachine machine;
+  videotest::CVideoMachine machine{false};
   CTestDisplay* display;
 };
 
@@ -354,4 +355,158 @@ TEST(DisplayDevice, SaveLoadSaveGivesTheSameBytes) {
   EXPECT_EQ(bytes1, bytes2);
   first.machine.Stop();
   second.machine.Stop();
+}
+
+// ---- The generic line timing ----------------------------------------------------
+
+namespace {
+
+// A display that also records its four-per-frame hook.
+class CTimedDisplay : public CTestDisplay {
+ public:
+  void OnFrameEvent(int phase, int phases) override { phasesSeen.push_back(phase * 10 + phases); }
+  std::vector<int> phasesSeen;
+};
+
+struct CTimingRig {
+  CTimingRig() {
+    display = new CTimedDisplay();
+    machine.AddChild(display, nullptr, nullptr);
+  }
+  // Ticks the bus until the named event fired count more times.
+  void Fire(const char* name, int count) {
+    emu::CBusEvent* event = machine.GetPartEventBus()->GetFirstEvent();
+    while (event && !(event->name && std::string(event->name) == name)) event = event->next;
+    ASSERT_NE(event, nullptr);
+    const uint64_t target = event->fireCount + static_cast<uint64_t>(count);
+    for (int i = 0; i < 100000 && event->fireCount < target; ++i) {
+      machine.GetPartEventBus()->Tick();
+    }
+    ASSERT_EQ(event->fireCount, target);
+  }
+  int Drawn(size_t from = 0) const {
+    int n = 0;
+    for (size_t i = from; i < display->calls.size(); ++i) n += display->calls[i].width > 0;
+    return n;
+  }
+  videotest::CVideoMachine machine{false};
+  CTimedDisplay* display;
+};
+
+}  // namespace
+
+TEST(DisplayTiming, CpuLineEventDrawsTheLinesThatNeedItAndEndsFrames) {
+  CTimingRig rig;
+  ASSERT_TRUE(rig.machine.StartAll());
+  ASSERT_TRUE(rig.display->SetTiming(320, 200, 312, 50, 2));
+  EXPECT_EQ(rig.display->GetTimingMode(), 0);
+  EXPECT_EQ(rig.display->GetTimingGeneration(), 1);
+  // 192 cycles a line at 3 MHz: the first frame only makes the frame.
+  rig.machine.RunFor(312 * 192);
+  EXPECT_EQ(rig.Drawn(), 0);
+  EXPECT_EQ(rig.machine.renderer.GetWidth(), 320);
+  EXPECT_EQ(rig.machine.renderer.GetHeight(), 200);
+  EXPECT_EQ(rig.machine.renderer.GetFrameEnds(), 1u);
+  // The second draws lines 0..199 into their rows and skips the rest.
+  const size_t second = rig.display->calls.size();
+  rig.machine.RunFor(312 * 192);
+  ASSERT_EQ(rig.display->calls.size() - second, 312u);
+  for (size_t i = second; i < rig.display->calls.size(); ++i) {
+    const CTestDisplay::Call& call = rig.display->calls[i];
+    const int line = static_cast<int>(i - second);
+    EXPECT_EQ(call.line, line);
+    EXPECT_EQ(call.width, line < 200 ? 320 : 0) << line;
+    EXPECT_EQ(call.row, line < 200) << line;
+  }
+  // The third has nothing to draw.
+  const size_t third = rig.display->calls.size();
+  rig.machine.RunFor(312 * 192);
+  EXPECT_EQ(rig.Drawn(third), 0);
+  EXPECT_EQ(rig.machine.renderer.GetFrameEnds(), 3u);
+}
+
+TEST(DisplayTiming, EventOfAnOldGenerationEndsAtItsFirstFiring) {
+  CTimingRig rig;
+  ASSERT_TRUE(rig.machine.StartAll());
+  ASSERT_TRUE(rig.display->SetTiming(320, 200, 312, 50, 2));  // 192 cycles a line
+  // The same timing again changes nothing.
+  ASSERT_TRUE(rig.display->SetTiming(320, 200, -1, -1, 2));
+  EXPECT_EQ(rig.display->GetTimingGeneration(), 1);
+  ASSERT_TRUE(rig.display->SetTiming(320, 200, 156, 50, 2));  // 385 cycles a line
+  EXPECT_EQ(rig.display->GetTimingGeneration(), 2);
+  rig.machine.RunFor(385 * 10);
+  EXPECT_EQ(rig.display->calls.size(), 10u);
+}
+
+TEST(DisplayTiming, BusEventsFourAndTwoTimesAFrame) {
+  {
+    CTimingRig rig;
+    ASSERT_TRUE(rig.machine.StartAll());
+    ASSERT_TRUE(rig.display->SetTiming(64, 8, 10, 50, 0));  // 200 Hz
+    rig.Fire("_FrRenderEvent0", 4);
+    EXPECT_EQ(rig.display->phasesSeen, (std::vector<int>{4, 14, 24, 34}));
+    // Phase 0 ended a frame: the frame was made, its 8 lines drawn, the two
+    // below it skipped, and the frame handed over.
+    EXPECT_EQ(rig.Drawn(), 8);
+    EXPECT_EQ(rig.display->calls.size(), 10u);
+    EXPECT_EQ(rig.machine.renderer.GetFrameEnds(), 1u);
+  }
+  {
+    CTimingRig rig;
+    ASSERT_TRUE(rig.machine.StartAll());
+    ASSERT_TRUE(rig.display->SetTiming(64, 8, 10, 50, 3));  // 100 Hz
+    rig.Fire("_PsRenderEvent0", 1);
+    // Phase 0: lines 9 and then 0 skipped.
+    ASSERT_EQ(rig.display->calls.size(), 2u);
+    EXPECT_EQ(rig.display->calls[0].line, 9);
+    EXPECT_EQ(rig.display->calls[1].line, 0);
+    rig.Fire("_PsRenderEvent0", 1);
+    // Phase 1: the frame drawn and handed over, line 8 skipped.
+    EXPECT_EQ(rig.Drawn(), 8);
+    EXPECT_EQ(rig.display->calls.back().line, 8);
+    EXPECT_EQ(rig.display->calls.back().width, 0);
+    EXPECT_EQ(rig.machine.renderer.GetFrameEnds(), 1u);
+  }
+}
+
+TEST(DisplayTiming, StepEventCarriesTheRemainderOfItsRate) {
+  CTimingRig rig;
+  ASSERT_TRUE(rig.machine.StartAll());
+  // 100,000 lines a second from an 88,200 Hz bus: 1.133 lines a firing.
+  ASSERT_TRUE(rig.display->SetTiming(64, 8, 2000, 50, 1));
+  EXPECT_EQ(rig.display->GetStepSize(), 1133);
+  EXPECT_EQ(rig.display->GetLineGroup(), 0);
+  rig.Fire("_LoRenderEvent0", 7);
+  EXPECT_EQ(rig.display->GetCurrentLine(), 7);
+  EXPECT_EQ(rig.display->GetLineGroup(), 7);
+  // The eighth firing brings the remainder past a whole line.
+  rig.Fire("_LoRenderEvent0", 1);
+  EXPECT_EQ(rig.display->GetCurrentLine(), 9);
+  EXPECT_EQ(rig.display->GetLineGroup(), 8);
+  EXPECT_EQ(rig.display->calls.back().group, 7);
+}
+
+TEST(DisplayTiming, RefusedTimings) {
+  CTimingRig rig;
+  ASSERT_TRUE(rig.machine.StartAll());
+  EXPECT_FALSE(rig.display->SetTiming(-1, 8, 10, 50, 0));
+  EXPECT_FALSE(rig.display->SetTiming(64, 8, 10, 50, 4));
+  EXPECT_EQ(rig.display->GetTimingMode(), -1);
+  // A display that has no timing yet keeps no line count to fall back on.
+  EXPECT_TRUE(rig.display->SetTiming(64, 8, -1, -1, 0));
+}
+
+TEST(DisplayDevice, WriteToTheDisplayedPageRequestsAFullRedraw) {
+  CDisplayRig rig;
+  ASSERT_TRUE(rig.display->SetSize(1, 0x3FF));
+  ASSERT_TRUE(rig.display->SetMemoryMapping(16, 1, true, 1));  // 4000h-43FFh
+  ASSERT_TRUE(rig.Start());
+  ASSERT_TRUE(rig.display->GetRedrawOnWrite());
+  EXPECT_EQ(rig.display->GetDisplayedPage(), 0);
+  EXPECT_EQ(rig.display->GetDisplayedData(), rig.display->GetBlock());
+  ASSERT_TRUE(rig.machine.renderer.SetFrameSize(320, 200, false));
+  rig.machine.GetPartMemoryMap()->WriteByte(0x4010, 0x77);
+  EXPECT_EQ(rig.display->GetBlock()[0x10], 0x77);
+  EXPECT_EQ(rig.machine.renderer.GetRedrawCountdown(), 200);
+  rig.machine.Stop();
 }
