@@ -6,8 +6,11 @@
 #include <string>
 #include <vector>
 
+#include "common/menu.h"
 #include "common/text_console.h"
+#include "common/value_map.h"
 #include "devices/video_fixture.h"
+#include "emu/framework/emulator_menu.h"
 #include "emu/framework/memory_map.h"
 #include "framework/test_doubles.h"
 
@@ -53,6 +56,10 @@ int DifferingRows(const emu::CFrameCopy& frame, const emu::CFrameCopy& reference
 
 bool GrantBreak(void*, bool*, bool*, int32_t request) { return request == 0; }
 
+std::string Text(const common::CMenu* item) {
+  return common::CAnsiString(item->GetText()).GetAnsi();
+}
+
 }  // namespace
 
 TEST(VectorVideo, PaletteWriteGivesTheColourOfItsValue) {
@@ -88,6 +95,64 @@ TEST(VectorVideo, StartPaletteScrollAndIndex) {
   EXPECT_EQ(machine.video->GetMode512(), 0);
   EXPECT_TRUE(machine.video->IsVerticalBlank());
   EXPECT_EQ(machine.video->GetAspect(), 4.0f / 3.0f);
+  EXPECT_TRUE(machine.video->IsInterruptEnabled());
+  EXPECT_EQ(machine.video->GetInterruptLine(), 7);
+  machine.Stop();
+  // The video asks the bus for at least 100 Hz.
+  int32_t rate = 0;
+  ASSERT_TRUE(machine.Start(&rate));
+  EXPECT_GE(rate, 100);
+}
+
+TEST(VectorVideo, SettingsKeysAndMenus) {
+  CVideoMachine machine;
+  common::CValueMap settings;
+  ASSERT_TRUE(machine.video->BindSettings(&settings, false));
+  for (const char* key : {"TraceScreenRender", "BreakScreenRender", "TraceWritePALETTE",
+                          "BreakWritePALETTE", "RenderMode", "AspectIndex", "ColorDisplay"}) {
+    EXPECT_NE(settings.FindValue(common::CAnsiString(key)), nullptr) << key;
+  }
+  EXPECT_EQ(settings.GetValueCount(), 7);
+
+  // The Video menu has the aspect ratios only: the video offers no render
+  // modes.
+  emu::CEmulatorMenu video;
+  machine.video->BuildMenu(&video, emu::CDisplayDevice::kMenuVideo);
+  ASSERT_EQ(video.GetChildCount(), 1);
+  EXPECT_EQ(video.GetChild(0)->GetTextId(), emu::CDisplayDevice::kTextAspectRatio);
+
+  emu::CEmulatorMenu debug;
+  machine.video->BuildMenu(&debug, emu::CDevice::kMenuDebug);
+  const char* items[] = {"Trace Registers",    "Trace Events", "Trace All",  "",
+                         "Break On Registers", "Break On Events", "Break On All", "",
+                         "Select All",         "Clear All"};
+  ASSERT_EQ(debug.GetChildCount(), 10);
+  for (int i = 0; i < 10; ++i) {
+    if (items[i][0] == 0) {
+      EXPECT_TRUE(debug.GetChild(i)->IsSeparator()) << i;
+    } else {
+      EXPECT_EQ(Text(debug.GetChild(i)), items[i]) << i;
+    }
+  }
+  common::CMenu* registers = debug.GetChild(0);
+  ASSERT_EQ(registers->GetChildCount(), 5);
+  EXPECT_EQ(Text(registers->GetChild(0)), "Write PALETTE");
+  EXPECT_EQ(Text(registers->GetChild(1)), "Write SCROLL");
+  EXPECT_EQ(Text(debug.GetChild(1)->GetChild(0)), "Render Screen (IRQ)");
+  // "Trace All" sets the three trace switches, "Clear All" clears all six.
+  ASSERT_TRUE(debug.GetChild(2)->Activate());
+  EXPECT_TRUE(machine.video->traceWritePalette);
+  EXPECT_TRUE(machine.video->traceWriteScroll);
+  EXPECT_TRUE(machine.video->traceScreenRender);
+  EXPECT_FALSE(machine.video->breakWritePalette);
+  EXPECT_TRUE(registers->IsChecked());
+  ASSERT_TRUE(debug.GetChild(8)->Activate());
+  EXPECT_TRUE(machine.video->breakScreenRender);
+  EXPECT_TRUE(machine.video->breakWriteScroll);
+  ASSERT_TRUE(debug.GetChild(9)->Activate());
+  EXPECT_FALSE(machine.video->traceWritePalette);
+  EXPECT_FALSE(machine.video->breakWritePalette);
+  EXPECT_FALSE(registers->IsChecked());
 }
 
 TEST(VectorVideo, BorderRegisterSetsIndexAndModeAndAModeChangeRedraws) {
