@@ -391,6 +391,19 @@ TEST(VectorVideo, CpuWritesToThePictureRedrawAndOthersDoNot) {
   EXPECT_EQ(frame.At(8, 0xDB), 0xFF0000A2u);
 }
 
+TEST(VectorVideo, RamBelowThePictureDrawsNothingButFramesGoOn) {
+  CVideoMachine machine;
+  machine.ramSize = 0x8000;
+  ASSERT_TRUE(machine.StartAll());
+  EXPECT_EQ(machine.video->GetVideoData(), nullptr);
+  machine.RunTo(kFirstFrameEnd + kFrameCycles + 1);
+  EXPECT_EQ(machine.interrupts.size(), 2u);
+  const emu::CFrameCopy frame = machine.LastFrame();
+  ASSERT_EQ(frame.width, 256);
+  EXPECT_EQ(frame.At(0, 0), 0xFF000000u);
+  EXPECT_EQ(frame.At(255, 255), 0xFF000000u);
+}
+
 TEST(VectorVideo, LineTimingAndFrameInterrupts) {
   CVideoMachine machine;
   ASSERT_TRUE(machine.StartAll());

@@ -34,7 +34,7 @@ emu::CFrameCopy CVideoMachine::LastFrame() {
 bool CVideoMachine::Start(int32_t* busRate) {
   GetPartEventBus()->recording = true;
   const bool started =
-      GetPartMemoryMap()->AllocateRam(0x10000, 0) && emu::CComputer::Start(busRate);
+      GetPartMemoryMap()->AllocateRam(ramSize, 0) && emu::CComputer::Start(busRate);
   GetPartEventBus()->recording = false;
   return started;
 }
@@ -46,7 +46,9 @@ bool CVideoMachine::StartAll() {
   // The CPU waits in a loop with interrupts off (0000h: DI; JMP 0001h), so
   // that it neither runs into the picture as code nor pushes onto it.
   const uint8_t park[] = {0xF3, 0xC3, 0x01, 0x00};
-  for (size_t i = 0; i < sizeof park; ++i) Ram()[i] = park[i];
+  if (Ram()) {
+    for (size_t i = 0; i < sizeof park; ++i) Ram()[i] = park[i];
+  }
   cpu->StartEvents();
   return GetPartInterruptService()->AddSource(this, Acknowledge, nullptr, Deliver);
 }

@@ -35,6 +35,8 @@ class CVideoMachine : public emu::CComputer {
   // The frame as it stood at the last end of frame.
   emu::CFrameCopy LastFrame();
 
+  // The RAM the start makes.
+  uint32_t ramSize = 0x10000;
   emu::CMemoryRenderer renderer;
   emu::CCpuI8080* cpu;
   emu::CVideoDevice* video = nullptr;
