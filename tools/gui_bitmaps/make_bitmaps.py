@@ -12,10 +12,12 @@ frames. Every picture is a 4-bit Windows BMP with a 16-entry palette.
 import os
 import struct
 import sys
-import zlib
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.dirname(os.path.dirname(HERE))
+sys.dont_write_bytecode = True
+sys.path.insert(0, os.path.join(ROOT, "tools", "console_font"))
+from make_font import write_png  # noqa: E402  (the font's preview writer)
 OUTPUT = os.path.join(ROOT, "gui", "builtin_bitmaps_data.cpp")
 
 # Toolbar colours.
@@ -260,20 +262,6 @@ def c_array(name, data, indent="    "):
     for i in range(0, len(data), 16):
         lines.append(indent + " ".join("0x%02X," % b for b in data[i:i + 16]))
     return lines
-
-
-def write_png(path, width, height, pixels):
-    """pixels: rows of (r, g, b) tuples."""
-    raw = b"".join(b"\x00" + bytes(c for px in row for c in px) for row in pixels)
-
-    def chunk(tag, data):
-        body = tag + data
-        return struct.pack(">I", len(data)) + body + struct.pack(">I", zlib.crc32(body))
-
-    png = b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 2, 0, 0, 0))
-    png += chunk(b"IDAT", zlib.compress(raw, 9)) + chunk(b"IEND", b"")
-    with open(path, "wb") as f:
-        f.write(png)
 
 
 def preview(icons, strips, path, scale=6):
