@@ -104,7 +104,8 @@ bool CContainerBase::Redraw(int x, int y, int width, int height, Rect* dirty) {
   bool result = false;
   Rect saved;
   bool hadClip = false;
-  if (painter != nullptr && painter->Begin()) {
+  const bool began = painter != nullptr && painter->Begin();
+  if (began) {
     hadClip = ClipToElement(painter, repaint.element, saved);
     const bool painted = Paint(painter, &repaint.element, &repaint.area, nullptr);
     painter->End();
@@ -118,6 +119,11 @@ bool CContainerBase::Redraw(int x, int y, int width, int height, Rect* dirty) {
     if (!GetClientArea(cx, cy, cw, ch)) cx = cy = 0;
     Rect clip;
     if (painter != nullptr && painter->GetClip(clip)) {
+      // A clip that the container's own paint did not save is given back too.
+      if (!began) {
+        saved = clip;
+        hadClip = true;
+      }
       const int dx = repaint.element.left, dy = repaint.element.top;
       Rect narrowed;
       if (Intersect(clip, RectAt(dx + cx, dy + cy, cw, ch), narrowed)) painter->SetClip(narrowed);

@@ -98,9 +98,9 @@ class CControlBase : public virtual CWidget {
   // while updates are locked.
   bool Redraw(int x, int y, int width, int height, Rect* dirty) override;
 
-  // The rectangle the control was designed with, in pixels: the layout
-  // takes its width as the least width of an auto-width child and its x as
-  // that child's least width.
+  // The rectangle the control was designed with, in pixels. For an
+  // auto-width child the layout starts from its width and never goes below
+  // its x.
   const Bounds& GetDesignBounds() const { return designBounds_; }
 
  protected:

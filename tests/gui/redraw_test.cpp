@@ -205,3 +205,16 @@ TEST_F(RedrawTest, APanelIsRepaintedAsAContainer) {
   ExpectRect(paints[0].element, 20, 10, 119, 59);
   ExpectRect(paints[1].element, 25, 15, 34, 24);
 }
+
+TEST_F(RedrawTest, AContainerThatCannotDrawLeavesTheClipAsItWas) {
+  const int insets[4] = {10, 10, 0, 0};
+  window.SetInsets(insets);
+  AddControl("a", gui::Bounds{0, 0, 20, 20});
+  painter.canBegin = false;
+  painter.SetClip(gui::Rect{0, 0, 50, 50});
+  EXPECT_FALSE(window.Redraw(0, 0, -1, -1, nullptr));
+  EXPECT_TRUE(paints.empty());
+  gui::Rect clip;
+  ASSERT_TRUE(painter.GetClip(clip));
+  ExpectRect(clip, 0, 0, 50, 50);
+}
