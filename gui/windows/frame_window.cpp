@@ -63,7 +63,7 @@ CNativeFrameWindow::CNativeFrameWindow(int x, int y, int width, int height, int 
     g_screenDpiValid = true;
     g_guiDpiValid = true;
   }
-  SetBounds(x, y, width, height, Unit::Pixels);
+  StoreInitialBounds(x, y, width, height, Unit::Pixels);
 }
 
 CNativeFrameWindow::~CNativeFrameWindow() {

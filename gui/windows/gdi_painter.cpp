@@ -540,8 +540,9 @@ bool CPainter::DrawImage(common::CImage* image, const Rect* source, const Rect* 
 
   DibHeader dib;
   DescribeImage(*image, dib);
-  // A bottom-up image counts its source rows from the bottom.
-  const int sourceY = image->IsBottomUp() ? imageHeight - sy - sh : sy;
+  // StretchDIBits counts the source rows from the bottom of the bitmap, for
+  // top-down bitmaps too.
+  const int sourceY = imageHeight - sy - sh;
   const BITMAPINFO* info = reinterpret_cast<const BITMAPINFO*>(&dib);
   SetStretchBltMode(dc_, COLORONCOLOR);
   if (mask == nullptr) {
@@ -568,7 +569,7 @@ bool CPainter::DrawImage(common::CImage* image, const Rect* source, const Rect* 
   StretchDIBits(dc_, tx, ty, tw, th, sx, sourceY, sw, sh, image->GetData(), info, DIB_RGB_COLORS,
                 SRCINVERT);
   if (maskUsable) {
-    const int maskY = mask->IsBottomUp() ? mask->GetHeight() - sy - sh : sy;
+    const int maskY = mask->GetHeight() - sy - sh;
     StretchDIBits(dc_, tx, ty, tw, th, sx, maskY, sw, sh, mask->GetData(),
                   reinterpret_cast<const BITMAPINFO*>(&maskDib), DIB_RGB_COLORS, SRCAND);
   }

@@ -22,10 +22,10 @@ bool EnsureCommonControls() {
 CNativeControl::CNativeControl(int x, int y, int width, int height, int layoutMode, bool visible)
     : CControlImpl(layoutMode) {
   SetDesignBounds(Bounds{x, y, width, height});
-  SetBounds(x, y, width, height, Unit::Pixels);
+  StoreInitialBounds(x, y, width, height, Unit::Pixels);
   int bx = 0, by = 0, bw = 0, bh = 0;
-  GetBounds(bx, by, bw, bh);
-  StoreBounds(bx, by, bw, bh, visible);
+  CWidgetImpl::GetBounds(bx, by, bw, bh);
+  CWidgetImpl::StoreBounds(bx, by, bw, bh, visible);
 }
 
 CNativeControl::CNativeControl(const Bounds& bounds, int layoutMode, bool visible, Unit unit)
@@ -34,10 +34,10 @@ CNativeControl::CNativeControl(const Bounds& bounds, int layoutMode, bool visibl
   ConvertToPixels(design.x, design.y, unit);
   ConvertToPixels(design.width, design.height, unit);
   SetDesignBounds(design);
-  SetBounds(bounds.x, bounds.y, bounds.width, bounds.height, unit);
+  StoreInitialBounds(bounds.x, bounds.y, bounds.width, bounds.height, unit);
   int bx = 0, by = 0, bw = 0, bh = 0;
-  GetBounds(bx, by, bw, bh);
-  StoreBounds(bx, by, bw, bh, visible);
+  CWidgetImpl::GetBounds(bx, by, bw, bh);
+  CWidgetImpl::StoreBounds(bx, by, bw, bh, visible);
 }
 
 CNativeControl::~CNativeControl() { SuppressEvents(); }

@@ -18,14 +18,16 @@ std::unordered_set<const CNativeWindow*>& LiveElements() {
   return elements;
 }
 
-// Puts the callbacks back however the generic call ends.
+// Puts the callbacks back however the generic call ends. The handlers are
+// reached without virtual calls: SetBounds also runs while an element is
+// being constructed.
 struct CallbackRestore {
-  CWidget& element;
+  CWidgetImpl& element;
   MoveCallback move;
   ResizeCallback resize;
   ~CallbackRestore() {
-    element.MoveHandler() = move;
-    element.ResizeHandler() = resize;
+    element.CWidgetImpl::MoveHandler() = move;
+    element.CWidgetImpl::ResizeHandler() = resize;
   }
 };
 
@@ -239,10 +241,17 @@ bool CNativeWindow::SyncFromNative(bool position, bool size, bool visibility) {
 }
 
 bool CNativeWindow::StoreBoundsQuietly(int x, int y, int width, int height) {
-  CallbackRestore restore{*this, MoveHandler(), ResizeHandler()};
-  MoveHandler() = nullptr;
-  ResizeHandler() = nullptr;
+  CallbackRestore restore{*this, CWidgetImpl::MoveHandler(), CWidgetImpl::ResizeHandler()};
+  CWidgetImpl::MoveHandler() = nullptr;
+  CWidgetImpl::ResizeHandler() = nullptr;
   return CWidgetImpl::SetBounds(x, y, width, height, Unit::Pixels);
+}
+
+void CNativeWindow::StoreInitialBounds(int x, int y, int width, int height, Unit unit) {
+  ConvertToPixels(x, y, unit);
+  ConvertToPixels(width, height, unit);
+  CWidgetImpl::StoreBounds(x, y, width < 0 ? 0 : width, height < 0 ? 0 : height,
+                           CWidgetImpl::IsVisible(false));
 }
 
 bool CNativeWindow::SetBounds(int x, int y, int width, int height, Unit unit) {

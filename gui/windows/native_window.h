@@ -86,6 +86,10 @@ class CNativeWindow : public virtual CWidgetImpl {
   // without calling the move and resize callbacks; answers whether the
   // bounds changed.
   bool StoreBoundsQuietly(int x, int y, int width, int height);
+  // The bounds a constructor is given: converted to pixels and stored, with
+  // no virtual call (the element is not complete yet, has no window, no
+  // limits and no callbacks).
+  void StoreInitialBounds(int x, int y, int width, int height, Unit unit);
 
  private:
   bool HandleKey(WPARAM wParam, LPARAM lParam, bool pressed);
