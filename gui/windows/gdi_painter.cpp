@@ -27,25 +27,11 @@ COLORREF DescriptionColour(const Description& description) {
   return description.GetColour(colour) ? ToColorRef(colour.argb) : RGB(0, 0, 0);
 }
 
-// A change that arrives while the object is selected waits for the last
-// release; one that arrives while nobody holds it deletes the object at once,
-// and the next selection makes a new one.
-template <typename Handle>
-bool DropUnusedObject(Handle& object, int uses, int& pending) {
-  if (object == nullptr || uses != 0) return false;
-  pending = 0;
-  DeleteObject(object);
-  object = nullptr;
-  return true;
-}
-
 }  // namespace
 
 // ---- Font -------------------------------------------------------------------
 
-CFont::~CFont() {
-  if (font_ != nullptr) DeleteObject(font_);
-}
+CFont::~CFont() = default;
 
 bool CFont::NeedsObject() const {
   int style = 0;
@@ -54,72 +40,60 @@ bool CFont::NeedsObject() const {
 
 void CFont::OnChanged(int flags) {
   // Only the colour: the GDI font stays, the painter changes the text colour.
-  if (flags == kFontChangedColour || font_ == nullptr) {
-    gui::CFont::OnChanged(flags);
-    return;
-  }
-  if (DropUnusedObject(font_, uses_, pending_)) return;
-  pending_ |= flags;
-  gui::CFont::OnChanged(flags);
+  if (object_.Change(flags, flags == kFontChangedColour)) gui::CFont::OnChanged(flags);
 }
 
 HFONT CFont::Acquire() {
-  if (font_ == nullptr) {
-    LOGFONTW description;
-    std::memset(&description, 0, sizeof description);
-    if (GetSize() > 0) {
-      if (HDC screen = GetDC(nullptr)) {
-        description.lfHeight = -MulDiv(GetSize(), GetDeviceCaps(screen, LOGPIXELSY), 72);
-        ReleaseDC(nullptr, screen);
-      }
-    }
-    int style = 0;
-    if (GetStyle(style)) {
-      description.lfWeight = (style & kFontBold) != 0 ? FW_BOLD : FW_NORMAL;
-      description.lfItalic = (style & kFontItalic) != 0 ? TRUE : FALSE;
-    }
-    description.lfCharSet = DEFAULT_CHARSET;
-    const wchar_t* face = nullptr;
-    switch (GetFace()) {
-      case FaceArial:
-        face = L"Arial";
-        description.lfPitchAndFamily = VARIABLE_PITCH | FF_SWISS;
-        break;
-      case FaceCourierNew:
-        face = L"Courier New";
-        description.lfPitchAndFamily = FIXED_PITCH | FF_MODERN;
-        break;
-      case FaceTimesNewRoman:
-        face = L"Times New Roman";
-        description.lfPitchAndFamily = VARIABLE_PITCH | FF_ROMAN;
-        break;
-      case FaceMicrosoftSansSerif:
-        face = L"Microsoft Sans Serif";
-        description.lfPitchAndFamily = VARIABLE_PITCH | FF_SWISS;
-        break;
-      default:
-        break;
-    }
-    if (face != nullptr) {
-      wcsncpy(description.lfFaceName, face, LF_FACESIZE - 1);
-    }
-    font_ = CreateFontIndirectW(&description);
-    if (font_ == nullptr) return nullptr;
-  }
-  ++uses_;
-  return font_;
+  return object_.Acquire([this] { return Make(); });
 }
 
 void CFont::Release() {
-  if (uses_ > 0) --uses_;
-  if (uses_ == 0 && pending_ != 0) OnChanged(pending_);
+  if (const int pending = object_.Release()) OnChanged(pending);
+}
+
+HFONT CFont::Make() const {
+  LOGFONTW description;
+  std::memset(&description, 0, sizeof description);
+  if (GetSize() > 0) {
+    if (HDC screen = GetDC(nullptr)) {
+      description.lfHeight = -MulDiv(GetSize(), GetDeviceCaps(screen, LOGPIXELSY), 72);
+      ReleaseDC(nullptr, screen);
+    }
+  }
+  int style = 0;
+  if (GetStyle(style)) {
+    description.lfWeight = (style & kFontBold) != 0 ? FW_BOLD : FW_NORMAL;
+    description.lfItalic = (style & kFontItalic) != 0 ? TRUE : FALSE;
+  }
+  description.lfCharSet = DEFAULT_CHARSET;
+  const wchar_t* face = nullptr;
+  switch (GetFace()) {
+    case FaceArial:
+      face = L"Arial";
+      description.lfPitchAndFamily = VARIABLE_PITCH | FF_SWISS;
+      break;
+    case FaceCourierNew:
+      face = L"Courier New";
+      description.lfPitchAndFamily = FIXED_PITCH | FF_MODERN;
+      break;
+    case FaceTimesNewRoman:
+      face = L"Times New Roman";
+      description.lfPitchAndFamily = VARIABLE_PITCH | FF_ROMAN;
+      break;
+    case FaceMicrosoftSansSerif:
+      face = L"Microsoft Sans Serif";
+      description.lfPitchAndFamily = VARIABLE_PITCH | FF_SWISS;
+      break;
+    default:
+      break;
+  }
+  if (face != nullptr) wcsncpy(description.lfFaceName, face, LF_FACESIZE - 1);
+  return CreateFontIndirectW(&description);
 }
 
 // ---- Pen --------------------------------------------------------------------
 
-CPen::~CPen() {
-  if (pen_ != nullptr) DeleteObject(pen_);
-}
+CPen::~CPen() = default;
 
 bool CPen::NeedsObject() const {
   Colour colour;
@@ -128,69 +102,48 @@ bool CPen::NeedsObject() const {
 
 void CPen::OnChanged(int flags) {
   // Only the mode: the GDI pen stays, the painter changes the mix mode.
-  if (flags == kPenChangedMode || pen_ == nullptr) {
-    gui::CPen::OnChanged(flags);
-    return;
-  }
-  if (DropUnusedObject(pen_, uses_, pending_)) return;
-  pending_ |= flags;
-  gui::CPen::OnChanged(flags);
+  if (object_.Change(flags, flags == kPenChangedMode)) gui::CPen::OnChanged(flags);
 }
 
 HPEN CPen::Acquire() {
-  if (pen_ == nullptr) {
-    const int style = GetStyle();
-    if (style < 0 || style > kPenDotted) return nullptr;
-    const int width = GetWidth() <= 0 ? 1 : GetWidth();
-    pen_ = CreatePen(style == kPenDotted ? PS_DOT : PS_SOLID, width, DescriptionColour(*this));
-    if (pen_ == nullptr) return nullptr;
-  }
-  ++uses_;
-  return pen_;
+  return object_.Acquire([this] { return Make(); });
 }
 
 void CPen::Release() {
-  if (uses_ > 0) --uses_;
-  if (uses_ == 0 && pending_ != 0) OnChanged(pending_);
+  if (const int pending = object_.Release()) OnChanged(pending);
+}
+
+HPEN CPen::Make() const {
+  const int style = GetStyle();
+  if (style < 0 || style > kPenDotted) return nullptr;
+  const int width = GetWidth() <= 0 ? 1 : GetWidth();
+  return CreatePen(style == kPenDotted ? PS_DOT : PS_SOLID, width, DescriptionColour(*this));
 }
 
 // ---- Brush ------------------------------------------------------------------
 
-CBrush::~CBrush() {
-  if (brush_ != nullptr) DeleteObject(brush_);
-}
+CBrush::~CBrush() = default;
 
 void CBrush::OnChanged(int flags) {
-  if (brush_ == nullptr) {
-    gui::CBrush::OnChanged(flags);
-    return;
-  }
-  if (DropUnusedObject(brush_, uses_, pending_)) return;
-  pending_ |= flags;
-  gui::CBrush::OnChanged(flags);
+  if (object_.Change(flags, false)) gui::CBrush::OnChanged(flags);
 }
 
 HBRUSH CBrush::Acquire() {
-  if (brush_ == nullptr) {
-    const int style = GetStyle();
-    if (style < 0 || style > kBrushHollow) return nullptr;
-    if (style == kBrushHollow) {
-      LOGBRUSH hollow;
-      std::memset(&hollow, 0, sizeof hollow);
-      hollow.lbStyle = BS_HOLLOW;
-      brush_ = CreateBrushIndirect(&hollow);
-    } else {
-      brush_ = CreateSolidBrush(DescriptionColour(*this));
-    }
-    if (brush_ == nullptr) return nullptr;
-  }
-  ++uses_;
-  return brush_;
+  return object_.Acquire([this] { return Make(); });
 }
 
 void CBrush::Release() {
-  if (uses_ > 0) --uses_;
-  if (uses_ == 0 && pending_ != 0) OnChanged(pending_);
+  if (const int pending = object_.Release()) OnChanged(pending);
+}
+
+HBRUSH CBrush::Make() const {
+  const int style = GetStyle();
+  if (style < 0 || style > kBrushHollow) return nullptr;
+  if (style != kBrushHollow) return CreateSolidBrush(DescriptionColour(*this));
+  LOGBRUSH hollow;
+  std::memset(&hollow, 0, sizeof hollow);
+  hollow.lbStyle = BS_HOLLOW;
+  return CreateBrushIndirect(&hollow);
 }
 
 // ---- Painter ----------------------------------------------------------------
@@ -233,64 +186,25 @@ gui::CBrushBase* CPainter::GetBrush() {
   return brush_;
 }
 
-void CPainter::SelectFont() {
-  HFONT font = Font()->Acquire();
-  if (font == nullptr) return;
-  HGDIOBJ previous = SelectObject(dc_, font);
+template <typename Description>
+void CPainter::Select(Description* description, Selection& selection) {
+  HGDIOBJ object = description->Acquire();
+  if (object == nullptr) return;
+  HGDIOBJ previous = SelectObject(dc_, object);
   if (previous == nullptr || previous == HGDI_ERROR) {
-    Font()->Release();
+    description->Release();
     return;
   }
-  selectedFont_ = font;
-  previousFont_ = previous;
+  selection.object = object;
+  selection.previous = previous;
 }
 
-void CPainter::SelectPen() {
-  HPEN pen = Pen()->Acquire();
-  if (pen == nullptr) return;
-  HGDIOBJ previous = SelectObject(dc_, pen);
-  if (previous == nullptr || previous == HGDI_ERROR) {
-    Pen()->Release();
-    return;
-  }
-  selectedPen_ = pen;
-  previousPen_ = previous;
-}
-
-void CPainter::SelectBrush() {
-  HBRUSH brush = Brush()->Acquire();
-  if (brush == nullptr) return;
-  HGDIOBJ previous = SelectObject(dc_, brush);
-  if (previous == nullptr || previous == HGDI_ERROR) {
-    Brush()->Release();
-    return;
-  }
-  selectedBrush_ = brush;
-  previousBrush_ = previous;
-}
-
-void CPainter::DeselectFont() {
-  if (selectedFont_ == nullptr) return;
-  if (dc_ != nullptr) SelectObject(dc_, previousFont_);
-  selectedFont_ = nullptr;
-  previousFont_ = nullptr;
-  Font()->Release();
-}
-
-void CPainter::DeselectPen() {
-  if (selectedPen_ == nullptr) return;
-  if (dc_ != nullptr) SelectObject(dc_, previousPen_);
-  selectedPen_ = nullptr;
-  previousPen_ = nullptr;
-  Pen()->Release();
-}
-
-void CPainter::DeselectBrush() {
-  if (selectedBrush_ == nullptr) return;
-  if (dc_ != nullptr) SelectObject(dc_, previousBrush_);
-  selectedBrush_ = nullptr;
-  previousBrush_ = nullptr;
-  Brush()->Release();
+template <typename Description>
+void CPainter::Deselect(Description* description, Selection& selection) {
+  if (selection.object == nullptr) return;
+  if (dc_ != nullptr) SelectObject(dc_, selection.previous);
+  selection = Selection();
+  description->Release();
 }
 
 void CPainter::ApplyMixMode() {
@@ -328,9 +242,15 @@ bool CPainter::Begin() {
   if (font_ != nullptr && font_->GetColour(colour)) SetTextColor(dc_, ToColorRef(colour.argb));
   savedMixMode_ = GetROP2(dc_);
   ApplyMixMode();
-  if (selectedFont_ == nullptr && font_ != nullptr && Font()->NeedsObject()) SelectFont();
-  if (selectedPen_ == nullptr && pen_ != nullptr && Pen()->NeedsObject()) SelectPen();
-  if (selectedBrush_ == nullptr && brush_ != nullptr && Brush()->NeedsObject()) SelectBrush();
+  if (fontSelection_.object == nullptr && font_ != nullptr && Font()->NeedsObject()) {
+    Select(Font(), fontSelection_);
+  }
+  if (penSelection_.object == nullptr && pen_ != nullptr && Pen()->NeedsObject()) {
+    Select(Pen(), penSelection_);
+  }
+  if (brushSelection_.object == nullptr && brush_ != nullptr && Brush()->NeedsObject()) {
+    Select(Brush(), brushSelection_);
+  }
   savedBkMode_ = GetBkMode(dc_);
   SetBkMode(dc_, TRANSPARENT);
   return true;
@@ -341,10 +261,10 @@ void CPainter::End() {
   if (--depth_ > 0) return;
   depth_ = 0;
   SetTextColor(dc_, savedTextColour_);
-  DeselectFont();
+  Deselect(Font(), fontSelection_);
   if (savedMixMode_ != 0) SetROP2(dc_, savedMixMode_);
-  DeselectPen();
-  DeselectBrush();
+  Deselect(Pen(), penSelection_);
+  Deselect(Brush(), brushSelection_);
   if (savedBkMode_ != 0) SetBkMode(dc_, savedBkMode_);
   if (dc_ != nullptr && ownDc_) ReleaseDC(window_, dc_);
   // A given device context serves one drawing.
@@ -362,8 +282,8 @@ void CPainter::ReselectFont(int flags) {
                                                                     : savedTextColour_);
     if (flags == kFontChangedColour) return;
   }
-  DeselectFont();
-  if (active && font_ != nullptr && Font()->NeedsObject()) SelectFont();
+  Deselect(Font(), fontSelection_);
+  if (active && font_ != nullptr && Font()->NeedsObject()) Select(Font(), fontSelection_);
 }
 
 void CPainter::ReselectPen(int flags) {
@@ -376,14 +296,14 @@ void CPainter::ReselectPen(int flags) {
                                        : savedMixMode_);
     if (flags == kPenChangedMode) return;
   }
-  DeselectPen();
-  if (active && pen_ != nullptr && Pen()->NeedsObject()) SelectPen();
+  Deselect(Pen(), penSelection_);
+  if (active && pen_ != nullptr && Pen()->NeedsObject()) Select(Pen(), penSelection_);
 }
 
 void CPainter::ReselectBrush(int) {
   const bool active = drawing_ && dc_ != nullptr;
-  DeselectBrush();
-  if (active && brush_ != nullptr && Brush()->NeedsObject()) SelectBrush();
+  Deselect(Brush(), brushSelection_);
+  if (active && brush_ != nullptr && Brush()->NeedsObject()) Select(Brush(), brushSelection_);
 }
 
 bool CPainter::MoveTo(int x, int y) {
@@ -454,9 +374,9 @@ bool CPainter::FrameRect(int left, int top, int right, int bottom) {
 }
 
 bool CPainter::FillRect(int left, int top, int right, int bottom) {
-  if (dc_ == nullptr || selectedBrush_ == nullptr) return false;
+  if (dc_ == nullptr || brushSelection_.object == nullptr) return false;
   RECT area = {left, top, right + 1, bottom + 1};
-  return ::FillRect(dc_, &area, selectedBrush_) != 0;
+  return ::FillRect(dc_, &area, static_cast<HBRUSH>(brushSelection_.object)) != 0;
 }
 
 namespace {

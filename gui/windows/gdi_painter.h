@@ -17,10 +17,59 @@ COLORREF ToColorRef(uint32_t argb);
 // A GDI colour as an opaque ARGB value.
 uint32_t FromColorRef(COLORREF colour);
 
+// The GDI object of a description: made on first use, counted while
+// drawings hold it selected, and deleted by a change once none holds it (a
+// change that arrives meanwhile waits for the last release).
+template <typename Handle>
+class CGdiObjectSlot {
+ public:
+  CGdiObjectSlot() = default;
+  // Deletes the object whatever its use count.
+  ~CGdiObjectSlot() {
+    if (object_ != nullptr) DeleteObject(object_);
+  }
+  CGdiObjectSlot(const CGdiObjectSlot&) = delete;
+  CGdiObjectSlot& operator=(const CGdiObjectSlot&) = delete;
+
+  Handle Get() const { return object_; }
+  int GetUseCount() const { return uses_; }
+  // A change of the description; true when the owner painter is to be told
+  // (it then selects a new object). objectStays: the change needs no new
+  // object.
+  bool Change(int flags, bool objectStays) {
+    if (objectStays || object_ == nullptr) return true;
+    if (uses_ == 0) {
+      pending_ = 0;
+      DeleteObject(object_);
+      object_ = nullptr;
+      return false;
+    }
+    pending_ |= flags;
+    return true;
+  }
+  // The object, made by make() when there is none; every success is one use.
+  template <typename Make>
+  Handle Acquire(Make make) {
+    if (object_ == nullptr) object_ = make();
+    if (object_ == nullptr) return nullptr;
+    ++uses_;
+    return object_;
+  }
+  // Ends one use; answers the change to carry out now (0: none).
+  int Release() {
+    if (uses_ > 0) --uses_;
+    return uses_ == 0 ? pending_ : 0;
+  }
+
+ private:
+  Handle object_ = nullptr;
+  int uses_ = 0;
+  int pending_ = 0;
+};
+
 class CFont : public gui::CFont {
  public:
   CFont() = default;
-  // Deletes the GDI font whatever its use count.
   ~CFont() override;
 
   void OnChanged(int flags) override;
@@ -30,16 +79,16 @@ class CFont : public gui::CFont {
   HFONT Acquire();
   // Ends one use; the last one carries out a change that arrived meanwhile.
   void Release();
-  HFONT GetObjectHandle() const { return font_; }
-  int GetUseCount() const { return uses_; }
+  HFONT GetObjectHandle() const { return object_.Get(); }
+  int GetUseCount() const { return object_.GetUseCount(); }
   // Face, size or style differ from the start values (the colour does not
   // need a GDI font).
   bool NeedsObject() const;
 
  private:
-  HFONT font_ = nullptr;
-  int uses_ = 0;
-  int pending_ = 0;
+  HFONT Make() const;
+
+  CGdiObjectSlot<HFONT> object_;
 };
 
 class CPen : public gui::CPen {
@@ -52,15 +101,15 @@ class CPen : public gui::CPen {
   // Null for a style outside 0..2 or when GDI fails.
   HPEN Acquire();
   void Release();
-  HPEN GetObjectHandle() const { return pen_; }
-  int GetUseCount() const { return uses_; }
+  HPEN GetObjectHandle() const { return object_.Get(); }
+  int GetUseCount() const { return object_.GetUseCount(); }
   // A style, a width or a colour is set (the mode needs no GDI pen).
   bool NeedsObject() const;
 
  private:
-  HPEN pen_ = nullptr;
-  int uses_ = 0;
-  int pending_ = 0;
+  HPEN Make() const;
+
+  CGdiObjectSlot<HPEN> object_;
 };
 
 class CBrush : public gui::CBrush {
@@ -72,14 +121,14 @@ class CBrush : public gui::CBrush {
 
   HBRUSH Acquire();
   void Release();
-  HBRUSH GetObjectHandle() const { return brush_; }
-  int GetUseCount() const { return uses_; }
+  HBRUSH GetObjectHandle() const { return object_.Get(); }
+  int GetUseCount() const { return object_.GetUseCount(); }
   bool NeedsObject() const { return !IsDefault(); }
 
  private:
-  HBRUSH brush_ = nullptr;
-  int uses_ = 0;
-  int pending_ = 0;
+  HBRUSH Make() const;
+
+  CGdiObjectSlot<HBRUSH> object_;
 };
 
 // The painter of one window. Its owner binds it while it is not drawing:
@@ -124,23 +173,23 @@ class CPainter : public gui::CPainter {
   CFont* Font() const { return static_cast<CFont*>(font_); }
   CPen* Pen() const { return static_cast<CPen*>(pen_); }
   CBrush* Brush() const { return static_cast<CBrush*>(brush_); }
-  void SelectFont();
-  void SelectPen();
-  void SelectBrush();
-  void DeselectFont();
-  void DeselectPen();
-  void DeselectBrush();
+  // An object selected by this painter and the one it replaced.
+  struct Selection {
+    HGDIOBJ object = nullptr;
+    HGDIOBJ previous = nullptr;
+  };
+  template <typename Description>
+  void Select(Description* description, Selection& selection);
+  template <typename Description>
+  void Deselect(Description* description, Selection& selection);
   void ApplyMixMode();
 
   HWND window_ = nullptr;
   HDC dc_ = nullptr;
   bool ownDc_ = false;
-  HFONT selectedFont_ = nullptr;
-  HGDIOBJ previousFont_ = nullptr;
-  HPEN selectedPen_ = nullptr;
-  HGDIOBJ previousPen_ = nullptr;
-  HBRUSH selectedBrush_ = nullptr;
-  HGDIOBJ previousBrush_ = nullptr;
+  Selection fontSelection_;
+  Selection penSelection_;
+  Selection brushSelection_;
   COLORREF savedTextColour_ = 0;
   int savedMixMode_ = 0;
   int savedBkMode_ = 0;

@@ -226,9 +226,7 @@ TEST(FrameWindow, FullScreenCoversTheMonitorAndGivesTheWindowBack) {
   ASSERT_TRUE(frame.SetMenuBar(bar));
   bar->AddSubmenu(u"Menu", true, false, false);
   EXPECT_FALSE(frame.ToggleFullScreen(true, false)) << "no window yet";
-  ASSERT_TRUE(frame.CreateHere());
-  frame.SetVisible(true);
-  PumpMessages();
+  ASSERT_TRUE(frame.ShowHere());
   HWND window = frame.GetHandle();
   RECT before;
   GetWindowRect(window, &before);

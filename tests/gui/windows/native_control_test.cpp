@@ -240,9 +240,7 @@ TEST(NativeControl, AWindowlessChildsCursorShowsOverIt) {
   TestFrame frame;
   auto* swatch = new TestSwatch(20, 30, 40, 20, 0xFF00FF00);
   ASSERT_TRUE(frame.AddChild(swatch));
-  ASSERT_TRUE(frame.CreateHere());
-  frame.SetVisible(true);
-  PumpMessages();
+  ASSERT_TRUE(frame.ShowHere());
   ASSERT_TRUE(swatch->EnsureCursor()->SetSystemCursor(gui::kCursorHand));
   HWND window = frame.GetHandle();
   HCURSOR hand = LoadCursorW(nullptr, IDC_HAND);
@@ -250,11 +248,7 @@ TEST(NativeControl, AWindowlessChildsCursorShowsOverIt) {
   auto cursorAt = [&](int x, int y) {
     POINT point = {x, y};
     ClientToScreen(window, &point);
-    SetCursorPos(point.x, point.y);
-    PumpUntil([&] {
-      POINT now;
-      return GetCursorPos(&now) && now.x == point.x && now.y == point.y;
-    });
+    wintest::MoveCursorTo(point);
     SetCursor(arrow);
     SendMessageW(window, WM_SETCURSOR, reinterpret_cast<WPARAM>(window),
                  MAKELPARAM(HTCLIENT, WM_MOUSEMOVE));
@@ -268,9 +262,7 @@ TEST(NativeControl, AWindowlessControlIsPaintedThroughItsParent) {
   TestFrame frame;
   auto* swatch = new TestSwatch(20, 30, 40, 20, 0xFF2080C0);
   ASSERT_TRUE(frame.AddChild(swatch));
-  ASSERT_TRUE(frame.CreateHere());
-  frame.SetVisible(true);
-  PumpMessages();
+  ASSERT_TRUE(frame.ShowHere());
   ASSERT_TRUE(PumpUntil([&] { return swatch->paints > 0; }));
   EXPECT_EQ(wintest::ClientPixel(frame.GetHandle(), 30, 35), 0x2080C0u);
   EXPECT_EQ(wintest::ClientPixel(frame.GetHandle(), 59, 49), 0x2080C0u);

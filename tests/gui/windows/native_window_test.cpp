@@ -311,9 +311,7 @@ bool HasUpdateRegion(HWND window) { return GetUpdateRect(window, nullptr, FALSE)
 
 TEST(NativeWindowPaint, ALockedWindowCountsItsPaintAsDoneAndRepaintsOnceWhenUnlocked) {
   TestFrame frame;
-  ASSERT_TRUE(frame.CreateHere());
-  frame.SetVisible(true);
-  PumpMessages();
+  ASSERT_TRUE(frame.ShowHere());
   HWND window = frame.GetHandle();
 
   frame.LockUpdates(true);
@@ -404,19 +402,13 @@ TEST(NativeWindow, ItsOwnMovesAreNotFedBackAndOuterMovesAreFollowed) {
 
 TEST(NativeWindowCursor, TheCursorShownIsAlwaysARealOne) {
   TestFrame frame;
-  ASSERT_TRUE(frame.CreateHere());
-  frame.SetVisible(true);
-  PumpMessages();
+  ASSERT_TRUE(frame.ShowHere());
   HWND window = frame.GetHandle();
   RECT client;
   GetClientRect(window, &client);
   POINT centre = {client.right / 2, client.bottom / 2};
   ClientToScreen(window, &centre);
-  ASSERT_TRUE(SetCursorPos(centre.x, centre.y));
-  ASSERT_TRUE(PumpUntil([&] {
-    POINT now;
-    return GetCursorPos(&now) && now.x == centre.x && now.y == centre.y;
-  }));
+  ASSERT_TRUE(wintest::MoveCursorTo(centre));
 
   HCURSOR arrow = LoadCursorW(nullptr, IDC_ARROW);
   HCURSOR hand = LoadCursorW(nullptr, IDC_HAND);
@@ -445,9 +437,7 @@ TEST(NativeWindowCursor, TheCursorShownIsAlwaysARealOne) {
 
 TEST(NativeWindowCursor, CenterCursorGivesTheOffsetAndPutsTheCursorBack) {
   TestFrame frame;
-  ASSERT_TRUE(frame.CreateHere());
-  frame.SetVisible(true);
-  PumpMessages();
+  ASSERT_TRUE(frame.ShowHere());
   HWND window = frame.GetHandle();
   RECT rect;
   GetWindowRect(window, &rect);
@@ -490,9 +480,7 @@ class ThrowingFrame : public TestFrame {
 
 TEST(NativeWindow, NoExceptionLeavesTheWindowProcedure) {
   ThrowingFrame frame;
-  ASSERT_TRUE(frame.CreateHere());
-  frame.SetVisible(true);
-  PumpMessages();
+  ASSERT_TRUE(frame.ShowHere());
   HWND window = frame.GetHandle();
   static int s_calls = 0;
   s_calls = 0;

@@ -23,6 +23,24 @@ bool PumpUntil(const std::function<bool()>& condition, int timeoutMs) {
   }
 }
 
+bool MoveCursorTo(POINT screen) {
+  if (!SetCursorPos(screen.x, screen.y)) return false;
+  return PumpUntil([&] {
+    POINT now;
+    return GetCursorPos(&now) && now.x == screen.x && now.y == screen.y;
+  });
+}
+
+HWND MakeChildWindow(gui::Windows::CNativeControl& control, const wchar_t* windowClass,
+                     DWORD style) {
+  HWND parent = control.GetParentHandle();
+  if (parent == nullptr) return nullptr;
+  int x = 0, y = 0, width = 0, height = 0;
+  control.GetBounds(x, y, width, height);
+  return CreateWindowExW(0, windowClass, L"", WS_CHILD | style, x, y, width, height, parent,
+                         nullptr, Instance(), nullptr);
+}
+
 TestFrame::TestFrame(int showState, int x, int y, int width, int height)
     : CNativeFrameWindow(x, y, width, height, showState) {}
 
@@ -38,6 +56,13 @@ bool TestFrame::CreateHere() {
   return created;
 }
 
+bool TestFrame::ShowHere() {
+  if (!CreateHere()) return false;
+  SetVisible(true);
+  PumpMessages();
+  return IsWindowVisible(GetHandle()) != FALSE;
+}
+
 TestControl::TestControl(int x, int y, int width, int height, int layoutMode,
                          const wchar_t* windowClass, DWORD style)
     : CNativeControl(x, y, width, height, layoutMode, true),
@@ -48,13 +73,7 @@ TestControl::~TestControl() { SuppressEvents(); }
 
 bool TestControl::Create() {
   if (IsCreated()) return true;
-  HWND parent = GetParentHandle();
-  if (parent != nullptr && GetHandle() == nullptr) {
-    int x = 0, y = 0, width = 0, height = 0;
-    GetBounds(x, y, width, height);
-    SetHandle(CreateWindowExW(0, windowClass_, L"", WS_CHILD | style_, x, y, width, height,
-                              parent, nullptr, Instance(), nullptr));
-  }
+  if (GetHandle() == nullptr) SetHandle(MakeChildWindow(*this, windowClass_, style_));
   return CNativeControl::Create();
 }
 
@@ -83,13 +102,7 @@ TestPanel::~TestPanel() { SuppressEvents(); }
 
 bool TestPanel::Create() {
   if (IsCreated()) return true;
-  HWND parent = GetParentHandle();
-  if (parent != nullptr && GetHandle() == nullptr) {
-    int x = 0, y = 0, width = 0, height = 0;
-    GetBounds(x, y, width, height);
-    SetHandle(CreateWindowExW(0, L"STATIC", L"", WS_CHILD, x, y, width, height, parent, nullptr,
-                              Instance(), nullptr));
-  }
+  if (GetHandle() == nullptr) SetHandle(MakeChildWindow(*this, L"STATIC", 0));
   return CNativeControlContainer::Create();
 }
 

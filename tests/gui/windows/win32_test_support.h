@@ -19,6 +19,12 @@ HINSTANCE Instance();
 void PumpMessages();
 // Handles messages until the condition holds; false after the time-out.
 bool PumpUntil(const std::function<bool()>& condition, int timeoutMs = 10000);
+// Puts the mouse on a point of the screen and waits until it is there.
+bool MoveCursorTo(POINT screen);
+// A child window of a system class for a control, at the control's bounds
+// inside its parent's window; null while the parent has no window.
+HWND MakeChildWindow(gui::Windows::CNativeControl& control, const wchar_t* windowClass,
+                     DWORD style);
 
 // A frame window that records what reaches its element.
 class TestFrame : public gui::Windows::CNativeFrameWindow {
@@ -37,6 +43,8 @@ class TestFrame : public gui::Windows::CNativeFrameWindow {
   }
   // Creates the window for the test module and handles what it sent.
   bool CreateHere();
+  // Creates and shows it.
+  bool ShowHere();
 
   int onCreateCalls = 0;
   bool onCreateResult = true;
