@@ -343,6 +343,11 @@ bool FileTruncate(FILE* file, int64_t size) {
   return _chsize_s(_fileno(file), size) == 0;
 }
 
+bool FileFlush(FILE* file) {
+  if (file == nullptr) return false;
+  return std::fflush(file) == 0 && _commit(_fileno(file)) == 0;
+}
+
 bool PathStat(const WideChar* path, PathInfo* info) {
   PathInfo result;
   WIN32_FILE_ATTRIBUTE_DATA data;
