@@ -170,6 +170,8 @@ void CEmuCore::SetRenderer(CRenderer* renderer, bool owned) {
   if (renderer && renderer == screenRenderer_) {
     rendererOwned_ = owned;
   } else {
+    // The machine lets the old renderer go before it is deleted.
+    if (machine_) machine_->AttachRenderer(renderer);
     if (rendererOwned_) delete screenRenderer_;
     screenRenderer_ = renderer;
     rendererOwned_ = owned;
@@ -182,7 +184,6 @@ void CEmuCore::SetRenderer(CRenderer* renderer, bool owned) {
       consoleRenderer_ = consolePrototype_ ? consolePrototype_->Clone() : nullptr;
     }
     AttachConsoleRenderer();
-    if (machine_) machine_->AttachRenderer(renderer);
   }
   HoldAtSafePoint(false);
 }

@@ -262,6 +262,8 @@ class CEmuCore {
   int32_t GetStepCount() const { return stepCount_.load(); }
   int32_t GetSpeed() const { return speed_.load(); }
   int32_t GetFramesPerSecond() const { return framesPerSecond_.load(); }
+  // Presentations of the screen renderer in the current second.
+  int32_t GetPresentedFrames() const { return presentedFrames_.load(); }
   int32_t GetHitRatio() const { return hitRatio_.load(); }
   int32_t GetBusRate() const { return busRate_; }
   // The reason of the last refused "_EMUCORE" group.

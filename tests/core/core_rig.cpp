@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "common/menu.h"
 #include "common/stream.h"
 #include "common/value_map.h"
 #include "emu/framework/event_bus.h"
@@ -47,6 +48,11 @@ bool CTestDevice::Start(int32_t* busRate) {
     if (machine->GetPartHostMouse()) machine->GetPartHostMouse()->AddListener(this, &OnMouse);
   }
   return true;
+}
+
+void CTestDevice::BuildMenu(common::CMenu* menu, int32_t kind) {
+  if (kind == 11 && menu) menu->AddItem("Test Media");
+  CDevice::BuildMenu(menu, kind);
 }
 
 bool CTestDevice::BindSettings(common::CValueMap* settings, bool stateOnly) {

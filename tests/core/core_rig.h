@@ -50,6 +50,8 @@ class CTestDevice : public emu::CDevice {
 
   bool Start(int32_t* busRate) override;
   void Stop() override;
+  // Menu kind 11 (the media menu) gets "Test Media".
+  void BuildMenu(common::CMenu* menu, int32_t kind) override;
   // "TestOption", also in the settings a state carries.
   bool BindSettings(common::CValueMap* settings, bool stateOnly) override;
   bool SaveStateData(common::CTaggedArchive& archive) override;
