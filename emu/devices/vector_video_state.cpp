@@ -129,11 +129,16 @@ bool CVideoDevice::LoadStateData(common::CTaggedArchive& archive, common::CAnsiS
   // The palette index is a four-bit register: a larger one names no entry.
   if (!archive.ReadUInt8(index, "BCID") || index > 15) return false;
   paletteIndex_ = index;
+  int32_t counter = 0;
   if (!archive.ReadUInt8(scrollLatch_, "SCRA") || !archive.ReadUInt8(scrollPending_, "SCRN") ||
-      !archive.ReadInt32(lineCounter_, "RDRS") || !archive.ReadUInt8(model, "MODL") ||
-      model != static_cast<uint8_t>(model_)) {
+      !archive.ReadInt32(counter, "RDRS")) {
     return false;
   }
+  // The line counter runs 0..311; another value would keep the line event
+  // from ever reaching the frame end (or overflow it).
+  if (counter < 0 || counter >= kLinesPerFrame) return false;
+  lineCounter_ = counter;
+  if (!archive.ReadUInt8(model, "MODL") || model != static_cast<uint8_t>(model_)) return false;
   return archive.ReadBool(verticalBlank_, "VBLK");
 }
 
