@@ -57,6 +57,9 @@ class CFdcWd179x : public CDriveHost {
   // 1); the sector and byte counts keep their values.
   bool Start(int32_t* busRate) override;
   void BuildMenu(common::CMenu* menu, int32_t kind) override;
+  // A state that the controller or one of its drives refuses leaves all of
+  // them as they were.
+  bool LoadState(common::CTaggedArchive& archive, common::CAnsiString* context) override;
   bool SaveStateData(common::CTaggedArchive& archive) override;
   bool LoadStateData(common::CTaggedArchive& archive, common::CAnsiString* context) override;
   // A new image in the selected drive ends the command, sets Not Ready and

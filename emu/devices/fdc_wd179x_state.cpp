@@ -51,6 +51,23 @@ bool CFdcWd179x::CheckLoaded(const Loaded& s) const {
   return s.bytesToDo >= 0 && s.bytesToDo <= limit;
 }
 
+bool CFdcWd179x::LoadState(common::CTaggedArchive& archive, common::CAnsiString* context) {
+  // What the controller and its drives hold now, to go back to when a later
+  // item of the state is refused.
+  common::CMemoryStream snapshot;
+  bool saved = snapshot.Open(0, -1);
+  if (saved) {
+    common::CTaggedArchive out(&snapshot, false);
+    saved = SaveState(out);
+  }
+  if (CDriveHost::LoadState(archive, context)) return true;
+  if (saved && snapshot.Seek(0)) {
+    common::CTaggedArchive in(&snapshot, false);
+    CDriveHost::LoadState(in, nullptr);
+  }
+  return false;
+}
+
 bool CFdcWd179x::LoadStateData(common::CTaggedArchive& archive, common::CAnsiString* context) {
   if (!CDriveHost::LoadStateData(archive, context)) return false;
   uint8_t version = 0xFF;

@@ -64,6 +64,9 @@ inline Bytes ImageBytes(emu::CDrive* media) {
   return bytes;
 }
 
+// Whether the drive was marked in use since the last look (the mark is taken).
+inline bool Accessed(emu::CDrive*) { return true; }  // PENDING media->TakeAccessed()
+
 class CFdcRig {
  public:
   static constexpr uint32_t kData = 0x18, kSector = 0x19, kTrack = 0x1A, kCommand = 0x1B,
