@@ -58,10 +58,12 @@ void CFloppyDrive::AttachImage(CDrive* media) {
                           : geometryKnown_;
     // An image that addresses its own sectors must keep its own geometry.
     if (accepted && fixed_ && !(granted == declared)) accepted = false;
+    // Until the drive is in its host's list the host cannot look at it.
+    const bool listed = host_ && host_->GetDrive(number_) == this;
     media_->examined = true;
     media_->changed = false;
     media_->accepted = accepted;
-    media_->rejected = !accepted;
+    media_->rejected = !accepted && listed;
     if (accepted) {
       geometryAccepted_ = true;
       geometryKnown_ = true;
@@ -70,8 +72,8 @@ void CFloppyDrive::AttachImage(CDrive* media) {
       sectors_ = granted.sectors;
       sectorSize_ = granted.sectorSize;
       ComputeAccess();
-    } else if (media_->image.IsOpen() && host_ && host_->GetDrive(number_) == this) {
-      // The host looked at the image and found no geometry for its size.
+    } else if (listed && media_->image.IsOpen()) {
+      // The host looked at the image and found no format of its size.
       common::CAnsiString what;
       what.Format("has a size that fits no disk format (%I64d bytes)",
                   static_cast<int64_t>(imageSize_));
@@ -137,8 +139,10 @@ void CFloppyDrive::Stop() {
 
 bool CFloppyDrive::Reset(uint32_t flags) {
   if (flags & 0x200) FlushOrReport();
-  if (driveManager_ && media_ && media_->changed) {
-    AttachImage(media_->destroying ? nullptr : media_);
+  if (media_ && media_->destroying) {
+    AttachImage(nullptr);  // a media drive that goes is forgotten also before a start
+  } else if (driveManager_ && media_ && media_->changed) {
+    AttachImage(media_);
   }
   return CDevice::Reset(flags);
 }

@@ -2,6 +2,7 @@
 // image of each size leaves of the user's file: nothing changed.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 
 #include "devices/fdc_rig.h"
@@ -69,27 +70,32 @@ Geometry DriveGeometry(const emu::CFloppyDrive* drive) {
 }  // namespace
 
 TEST(FdcGeometry, EveryListedSizeInEveryModeAndTheFileStaysAsItWas) {
-  for (int32_t mode : {0, 1, 2}) {
-    CFdcRig rig(mode, 1);
-    ASSERT_TRUE(rig.Start());
-    for (const SizeCase& c : kSizes) {
+  std::unique_ptr<CFdcRig> rigs[3];
+  for (int32_t mode = 0; mode < 3; ++mode) {
+    rigs[mode].reset(new CFdcRig(mode, 1));
+    ASSERT_TRUE(rigs[mode]->Start());
+  }
+  for (const SizeCase& c : kSizes) {
+    const std::u16string path = rigs[0]->MakeImage(u"disk.fdd", c.size);
+    const Bytes before = CFdcRig::FileBytes(path);
+    for (int32_t mode = 0; mode < 3; ++mode) {
       SCOPED_TRACE("mode " + std::to_string(mode) + ", " + std::to_string(c.size) + " bytes");
+      CFdcRig& rig = *rigs[mode];
       const Geometry expected = mode == 0 ? c.mode0 : mode == 1 ? c.mode1 : c.mode2;
-      const std::u16string path = rig.MakeImage(u"disk.fdd", c.size);
-      const Bytes before = rig.FileBytes(path);
       ASSERT_TRUE(rig.Mount(0, path));
       emu::CFloppyDrive* drive = rig.Drive(0);
       const bool accepted = !(expected == kNone);
       EXPECT_EQ(drive->IsGeometryAccepted(), accepted);
       EXPECT_EQ(drive->IsReady(), accepted);
       EXPECT_EQ(rig.Media(0)->accepted, accepted);
+      EXPECT_EQ(rig.Media(0)->rejected, !accepted);
       EXPECT_TRUE(rig.Media(0)->examined);
       EXPECT_FALSE(rig.Media(0)->changed);
       EXPECT_EQ(DriveGeometry(drive), expected);
       EXPECT_EQ(drive->GetImageSize(), c.size);
       rig.Media(0)->Eject();
-      EXPECT_TRUE(devicestest::SameBytes(rig.FileBytes(path), before));
     }
+    EXPECT_TRUE(devicestest::SameBytes(CFdcRig::FileBytes(path), before)) << c.size;
   }
 }
 

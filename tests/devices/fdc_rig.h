@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -101,7 +103,14 @@ class CFdcRig {
     EXPECT_TRUE(frameworktest::WriteFileBytes(path, PatternImage(size)));
     return path;
   }
-  Bytes FileBytes(const std::u16string& path) const { return frameworktest::ReadFileBytes(path); }
+  static Bytes FileBytes(const std::u16string& path) {
+    std::ifstream in(std::filesystem::path(path), std::ios::binary | std::ios::ate);
+    if (!in) return Bytes();
+    Bytes bytes(static_cast<size_t>(in.tellg()));
+    in.seekg(0);
+    in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    return bytes;
+  }
 
   emu::CDrive* Media(int index) const { return manager->GetDrive(emu::kDriveFdd, index); }
   emu::CFloppyDrive* Drive(int index) const { return fdc->GetDrive(index); }

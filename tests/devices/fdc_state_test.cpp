@@ -254,3 +254,24 @@ TEST(FdcState, AShortImageKeepsItsGeometryThroughAState) {
   EXPECT_TRUE(devicestest::SameBytes(again, saved));
   EXPECT_EQ(second.FileBytes(second.Path(u"short.fdd")).size(), 800000u);
 }
+
+TEST(FdcState, ADriveLoadedAloneKeepsItsStateWhenRefused) {
+  CMidRead target;
+  target.Run();
+  Bytes before;
+  ASSERT_TRUE(testsupport::SaveComponentState(*target.rig.Drive(1), &before));
+  for (auto damage : {+[](DriveState& d) { d.size = 1; }, +[](DriveState& d) { d.sector = 9; },
+                      +[](DriveState& d) { d.sectorSize = 0; }}) {
+    DriveState state;
+    damage(state);
+    CBytes bytes;
+    AppendDrive(bytes, "drive1", state);
+    EXPECT_FALSE(testsupport::LoadComponentState(*target.rig.Drive(1), bytes.data));
+    Bytes after;
+    ASSERT_TRUE(testsupport::SaveComponentState(*target.rig.Drive(1), &after));
+    EXPECT_TRUE(devicestest::SameBytes(after, before));
+  }
+  // The read goes on where it was.
+  EXPECT_EQ(target.rig.In(CFdcRig::kData), devicestest::PatternByte(
+                                               devicestest::SectorOffset(5, 1, 2, 2, 5, 1024) + 10));
+}

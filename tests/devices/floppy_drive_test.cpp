@@ -335,3 +335,34 @@ TEST(FloppyDrive, ATimedReadOffersTheSectorsInTurn) {
   EXPECT_EQ(host->ends, 1);
   EXPECT_TRUE(drive->StartRead(10));  // the read has ended
 }
+
+TEST(FloppyDrive, DrivesAreNamedByNumberAndAddedOnlyWhileStopped) {
+  CFdcRig rig(1, 2);
+  EXPECT_EQ(rig.fdc->GetDriveCount(), 2);
+  EXPECT_STREQ(rig.Drive(0)->GetName(), "drive0");
+  EXPECT_STREQ(rig.Drive(1)->GetName(), "drive1");
+  EXPECT_TRUE(rig.Drive(0)->GetShortId().IsEmpty());
+  EXPECT_EQ(rig.Drive(1)->GetNumber(), 1);
+  EXPECT_EQ(rig.fdc->GetDrive(2), nullptr);
+  EXPECT_EQ(rig.fdc->GetDrive(-1), nullptr);
+  EXPECT_FALSE(rig.fdc->AddDrive(nullptr, "x", nullptr));
+  ASSERT_TRUE(rig.manager->SetFddCount(3));
+  ASSERT_TRUE(rig.fdc->AddDrive(rig.Media(2), "Third", nullptr));
+  EXPECT_STREQ(rig.Drive(2)->GetName(), "Third");
+  EXPECT_STREQ(rig.Drive(2)->GetShortId().GetAnsi(), "Third");
+  ASSERT_TRUE(rig.Start());
+  EXPECT_FALSE(rig.fdc->AddDrive(rig.Media(2), nullptr, nullptr));
+  EXPECT_EQ(rig.fdc->GetDriveCount(), 3);
+}
+
+TEST(FloppyDrive, AMediaDriveThatGoesIsForgottenAlsoBeforeAStart) {
+  CFdcRig rig(1, 2);
+  ASSERT_TRUE(rig.Mount(1, rig.MakeImage(u"b.fdd", 819200)));
+  ASSERT_TRUE(rig.manager->SetFddCount(1));
+  EXPECT_EQ(rig.Drive(1)->GetMediaDrive(), nullptr);
+  EXPECT_FALSE(rig.Drive(1)->IsReady());
+  ASSERT_TRUE(rig.Mount(0, rig.MakeImage(u"a.fdd", 819200)));
+  ASSERT_TRUE(rig.Start());
+  EXPECT_TRUE(rig.Drive(0)->IsReady());  // attached at the start
+  EXPECT_FALSE(rig.Drive(1)->IsReady());
+}
