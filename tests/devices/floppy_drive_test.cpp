@@ -2,6 +2,7 @@
 // image file, protected images, short images, and the timed seek and read.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -279,60 +280,69 @@ class CRecordingHost : public emu::CFdcWd179x {
   int ends = 0;
 };
 
+// A drive of a recording host on a ticking bus.
+struct CTimedDrive {
+  CTimedDrive() : host(new CRecordingHost()), rig(1, 1, host) {
+    EXPECT_TRUE(rig.Start());
+    EXPECT_TRUE(rig.Mount(0, rig.MakeImage(u"disk.fdd", 819200)));
+    rig.machine.SetBusFrequency(0, nullptr, false);
+    bus = rig.machine.GetPartEventBus();
+    drive = rig.Drive(0);
+    EXPECT_GT(bus->GetFrequency() / 1000, 0);
+  }
+  // The bus ticks of a number of 1000 Hz steps.
+  void Steps(int count, const std::function<void()>& afterTick = nullptr) {
+    for (int tick = 0; tick < count * bus->GetFrequency() / 1000; ++tick) {
+      bus->Tick();
+      if (afterTick) afterTick();
+    }
+  }
+  CRecordingHost* host;  // owned by the machine
+  CFdcRig rig;
+  emu::CEventBus* bus = nullptr;
+  emu::CFloppyDrive* drive = nullptr;
+};
+
 }  // namespace
 
 TEST(FloppyDrive, ATimedSeekStepsOneCylinderPerTickAndReports) {
-  CRecordingHost* host = new CRecordingHost();
-  CFdcRig rig(1, 1, host);
-  ASSERT_TRUE(rig.Start());
-  ASSERT_TRUE(rig.Mount(0, rig.MakeImage(u"disk.fdd", 819200)));
-  rig.machine.SetBusFrequency(0, nullptr, false);
-  emu::CEventBus* bus = rig.machine.GetPartEventBus();
-  emu::CFloppyDrive* drive = rig.Drive(0);
-  const int32_t ticksPerStep = bus->GetFrequency() / 1000;
-  ASSERT_GT(ticksPerStep, 0);
-
+  CTimedDrive timed;
+  emu::CFloppyDrive* drive = timed.drive;
   ASSERT_TRUE(drive->StartSeek(3));
   EXPECT_EQ(drive->GetSeekState(), emu::CFloppyDrive::kSeekInwards);
   EXPECT_FALSE(drive->StartSeek(1));  // one at a time
   std::vector<uint64_t> cylinders;
-  for (int tick = 0; tick < 5 * ticksPerStep; ++tick) {
-    bus->Tick();
+  timed.Steps(5, [&] {
     if (cylinders.empty() || cylinders.back() != drive->GetCylinder()) {
       cylinders.push_back(drive->GetCylinder());
     }
-  }
+  });
   EXPECT_EQ(cylinders, (std::vector<uint64_t>{0, 1, 2, 3}));
-  EXPECT_EQ(host->seeks, (std::vector<std::string>{"0 arrived"}));
+  EXPECT_EQ(timed.host->seeks, (std::vector<std::string>{"0 arrived"}));
   EXPECT_EQ(drive->GetSeekState(), emu::CFloppyDrive::kSeekIdle);
 
-  // Outwards past the last cylinder fails at the edge.
+  // Beyond the last cylinder the seek fails at the edge.
   ASSERT_TRUE(drive->Position(78, 0, 0));
   ASSERT_TRUE(drive->StartSeek(81));
-  for (int tick = 0; tick < 5 * ticksPerStep; ++tick) bus->Tick();
+  timed.Steps(5);
   EXPECT_EQ(drive->GetCylinder(), 79u);
-  EXPECT_EQ(host->seeks, (std::vector<std::string>{"0 arrived", "0 failed"}));
+  EXPECT_EQ(timed.host->seeks, (std::vector<std::string>{"0 arrived", "0 failed"}));
 }
 
 TEST(FloppyDrive, ATimedReadOffersTheSectorsInTurn) {
-  CRecordingHost* host = new CRecordingHost();
-  CFdcRig rig(1, 1, host);
-  ASSERT_TRUE(rig.Start());
-  ASSERT_TRUE(rig.Mount(0, rig.MakeImage(u"disk.fdd", 819200)));
-  rig.machine.SetBusFrequency(0, nullptr, false);
-  emu::CEventBus* bus = rig.machine.GetPartEventBus();
-  emu::CFloppyDrive* drive = rig.Drive(0);
+  CTimedDrive timed;
+  emu::CFloppyDrive* drive = timed.drive;
   ASSERT_TRUE(drive->Position(0, 0, 4));
   ASSERT_TRUE(drive->StartRead(1500));
   EXPECT_FALSE(drive->StartRead(10));
-  for (int tick = 0; tick < 20 * bus->GetFrequency() / 1000; ++tick) bus->Tick();
+  timed.Steps(20);
   // Sector 4 of head 0, then sector 0 of head 1, 300 bytes at a time.
   Bytes expected;
   for (uint64_t i = 4096; i < 4096 + 1500; ++i) expected.push_back(PatternByte(i));
-  EXPECT_EQ(host->received, expected);
+  EXPECT_EQ(timed.host->received, expected);
   EXPECT_EQ(drive->GetReadDelivered(), 1500u);
   EXPECT_EQ(drive->GetHead(), 1u);
-  EXPECT_EQ(host->ends, 1);
+  EXPECT_EQ(timed.host->ends, 1);
   EXPECT_TRUE(drive->StartRead(10));  // the read has ended
 }
 
