@@ -64,7 +64,9 @@ int32_t CFdcWd179x::ReadStatus(bool peek, bool internal) {
           commandState_ = kIdle;
           status_ = 0;
         }
-        TraceRead(traceRead[kCommand], false, quiet, "<=STATUS = %.2Xh (%s)", 0u, "ready to cmd");
+        if (!quiet) {
+          TraceRead(traceRead[kCommand], false, false, "<=STATUS = %.2Xh (%s)", 0u, "ready to cmd");
+        }
         return 0;
       }
       s = (s & ~0x34) | 0x03;
@@ -93,8 +95,11 @@ int32_t CFdcWd179x::ReadStatus(bool peek, bool internal) {
   }
   // Write protection is reported only by an idle controller.
   if (state != kIdle) s &= ~kWriteProtect;
-  TraceRead(traceRead[kCommand], false, quiet, "<=STATUS = %.2Xh (%s)", static_cast<unsigned>(s),
-            (s & kBusy) ? "exec cmd" : "ready to cmd");
+  // The controller's own evaluations are many and never print.
+  if (!quiet) {
+    TraceRead(traceRead[kCommand], false, false, "<=STATUS = %.2Xh (%s)",
+              static_cast<unsigned>(s), (s & kBusy) ? "exec cmd" : "ready to cmd");
+  }
   if (consuming) status_ = s;
   return s;
 }
