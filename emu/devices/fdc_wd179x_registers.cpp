@@ -31,7 +31,7 @@ constexpr int32_t kNotReady = 0x80;
 
 void CFdcWd179x::MarkAccessed(CFloppyDrive* drive) {
   CDrive* media = drive ? drive->GetMediaDrive() : nullptr;
-  (void)media;  // PENDING accessed
+  if (media) media->MarkAccessed();
 }
 
 bool CFdcWd179x::IsBusy() {

@@ -67,7 +67,7 @@ inline Bytes ImageBytes(emu::CDrive* media) {
 }
 
 // Whether the drive was marked in use since the last look (the mark is taken).
-inline bool Accessed(emu::CDrive*) { return true; }  // PENDING media->TakeAccessed()
+inline bool Accessed(emu::CDrive* media) { return media->TakeAccessed(); }
 
 class CFdcRig {
  public:

@@ -173,6 +173,7 @@ TEST(FdcStatus, TheVectorDriveRegisterSelectsDriveAndHead) {
     EXPECT_EQ(rig.fdc->GetHeadIndex(), static_cast<int32_t>(c.head));
     EXPECT_EQ(rig.In(CFdcRig::kDrive), c.value);
     EXPECT_TRUE(Accessed(rig.Media(c.drive)));
+    EXPECT_FALSE(Accessed(rig.Media(1 - c.drive)));
   }
 }
 

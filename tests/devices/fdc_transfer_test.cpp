@@ -66,8 +66,10 @@ TEST(FdcTransfer, AMultiSectorReadFromSector3ReadsTheRestOfTheTrack) {
   CDisk disk(0x30);  // head 1
   disk.Seek(10);
   disk.rig.Out(CFdcRig::kSector, 3);
+  devicestest::Accessed(disk.rig.Media(0));
   disk.rig.Out(CFdcRig::kCommand, 0x90);
   EXPECT_EQ(disk.rig.fdc->GetSectorsToDo(), 3);
+  EXPECT_TRUE(devicestest::Accessed(disk.rig.Media(0)));  // the read marks the drive in use
   const Bytes expected = Concat({disk.FileSector(10, 1, 2), disk.FileSector(10, 1, 3),
                                  disk.FileSector(10, 1, 4)});
   EXPECT_TRUE(SameBytes(disk.rig.ReadData(3 * 1024), expected));
