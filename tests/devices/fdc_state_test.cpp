@@ -275,3 +275,17 @@ TEST(FdcState, ADriveLoadedAloneKeepsItsStateWhenRefused) {
   EXPECT_EQ(target.rig.In(CFdcRig::kData), devicestest::PatternByte(
                                                devicestest::SectorOffset(5, 1, 2, 2, 5, 1024) + 10));
 }
+
+// The disk is not part of a state: a byte written before a load stays.
+TEST(FdcState, ALoadWritesAChangedSectorBackFirst) {
+  CMidRead target;
+  target.Run();
+  const Bytes saved = target.Save();
+  emu::CFloppyDrive* drive = target.rig.Drive(1);
+  ASSERT_TRUE(drive->WriteByte(0xAB, 700));
+  ASSERT_TRUE(drive->IsModified());
+  ASSERT_TRUE(testsupport::LoadComponentState(*target.rig.fdc, saved));
+  EXPECT_FALSE(drive->IsModified());
+  const uint64_t offset = devicestest::SectorOffset(5, 1, 2, 2, 5, 1024) + 700;
+  EXPECT_EQ(devicestest::ImageBytes(target.rig.Media(1))[offset], 0xAB);
+}
