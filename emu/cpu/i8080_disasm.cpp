@@ -6,43 +6,14 @@
 #include <cstdio>
 #include <cstring>
 
+#include "emu/cpu/disassembly_text.h"
 #include "emu/cpu/i8080.h"
 #include "emu/cpu/i8080_tables.h"
 
 namespace emu {
 
-// The texts of one decode, formatted into fixed buffers.
-struct CCpuI8080::DisassemblyText {
-  char bytes[16] = {};
-  char mnemonic[64] = {};
-  char effect[128] = {};
-  int32_t kind = 0;
-  int32_t byteCount = 0;
-
-  static void Put(char* buffer, size_t size, bool append, const char* format, va_list args) {
-    const size_t used = append ? std::strlen(buffer) : 0;
-    if (used + 1 >= size) return;
-    std::vsnprintf(buffer + used, size - used, format, args);
-  }
-  void Mnemonic(const char* format, ...) {
-    va_list args;
-    va_start(args, format);
-    Put(mnemonic, sizeof(mnemonic), false, format, args);
-    va_end(args);
-  }
-  void Effect(const char* format, ...) {
-    va_list args;
-    va_start(args, format);
-    Put(effect, sizeof(effect), false, format, args);
-    va_end(args);
-  }
-  void AppendEffect(const char* format, ...) {
-    va_list args;
-    va_start(args, format);
-    Put(effect, sizeof(effect), true, format, args);
-    va_end(args);
-  }
-};
+// The texts of one decode.
+struct CCpuI8080::DisassemblyText : CDisassemblyText {};
 
 namespace {
 
@@ -133,25 +104,11 @@ uint32_t AluResult(int operation, uint32_t a, uint32_t v, uint32_t carry) {
 }  // namespace
 
 bool CCpuI8080::ReadNextByte(uint8_t* value) {
-  if (!ReadByteMasked(disassemblyCursor_, value, kFetchMask, true)) return false;
-  disassemblyCursor_ = static_cast<uint16_t>(disassemblyCursor_ + 1);
-  ++instructionByteCount_;
-  char text[4];
-  std::snprintf(text, sizeof(text), "%.2X", static_cast<unsigned>(*value));
-  instructionBytes_.AppendAnsi(text);
-  return true;
+  return ReadDisassemblyByte(disassemblyCursor_, value);
 }
 
 bool CCpuI8080::ReadNextWord(uint16_t* value) {
-  if (!ReadWordMasked(disassemblyCursor_, value, kFetchMask, true)) return false;
-  disassemblyCursor_ = static_cast<uint16_t>(disassemblyCursor_ + 2);
-  instructionByteCount_ += 2;
-  // Byte-swapped, so that the two bytes appear in memory order.
-  const unsigned swapped = static_cast<unsigned>((*value & 0xFF) << 8 | *value >> 8);
-  char text[8];
-  std::snprintf(text, sizeof(text), "%.4X", swapped);
-  instructionBytes_.AppendAnsi(text);
-  return true;
+  return ReadDisassemblyWord(disassemblyCursor_, value);
 }
 
 bool CCpuI8080::ReadStackWord(uint16_t* value) {
@@ -177,51 +134,19 @@ int32_t CCpuI8080::Disassemble(common::CString& addressText, common::CString& by
                                int32_t* bytesWidth, int32_t* mnemonicWidth, int32_t* flagsWidth,
                                int32_t* effectWidth, int32_t* extra1Width,
                                int32_t* extra2Width) {
-  addressText.Clear();
-  bytesText.Clear();
-  mnemonicText.Clear();
-  flagsText.Clear();
-  effectText.Clear();
-  extraText1.Clear();
-  extraText2.Clear();
-  int32_t* numbers[] = {kind,        addressWidth, bytesWidth,  mnemonicWidth,
-                        flagsWidth,  effectWidth,  extra1Width, extra2Width};
-  for (int32_t* number : numbers) {
-    if (number) *number = 0;
-  }
-  if (!IsRunning()) return 0;
-
-  char text[8];
-  std::snprintf(text, sizeof(text), "%.4X", static_cast<unsigned>(regs.pc));
-  addressText.AssignAnsi(text);
   char flags[6];
   I8080FlagsText(regs.f, flags);
-  flagsText.AssignAnsi(flags);
-  if (addressWidth) *addressWidth = 4;
-  if (flagsWidth) *flagsWidth = flagsText.GetLength();
-  if (bytesWidth) *bytesWidth = 8;
-  if (mnemonicWidth) *mnemonicWidth = 28;
-  if (effectWidth) *effectWidth = 48;
-  if (extra2Width) *extra2Width = 3;
-
-  instructionBytes_.Clear();
-  instructionByteCount_ = 0;
+  int32_t* const numbers[8] = {kind,       addressWidth, bytesWidth,  mnemonicWidth,
+                               flagsWidth, effectWidth,  extra1Width, extra2Width};
+  if (!BeginDisassembly(addressText, bytesText, mnemonicText, flagsText, effectText, extraText1,
+                        extraText2, numbers, flags)) {
+    return 0;
+  }
   disassemblyCursor_ = regs.pc;
   stackCursor_ = regs.sp;
-
   DisassemblyText out;
   const int32_t result = Decode(out);
-  if (result < 0) {
-    if (out.effect[0] == 0) std::snprintf(out.effect, sizeof(out.effect), "*(todo)");
-    out.kind |= 2;
-  } else if (out.effect[0] == 0 && out.mnemonic[0] != 0) {
-    std::snprintf(out.effect, sizeof(out.effect), "(todo)");
-  }
-  mnemonicText.AssignAnsi(out.mnemonic);
-  effectText.AssignAnsi(out.effect);
-  bytesText.AssignAnsiString(instructionBytes_);
-  if (kind) *kind = out.kind;
-  return result < 0 ? -1 : instructionByteCount_;
+  return EndDisassembly(result, out, bytesText, mnemonicText, effectText, kind);
 }
 
 int32_t CCpuI8080::Decode(DisassemblyText& out) {

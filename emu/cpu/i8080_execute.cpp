@@ -18,12 +18,6 @@
 #include "emu/cpu/i8080_tables.h"
 
 namespace emu {
-namespace {
-
-// A code-page start that no 16-bit PC reaches.
-constexpr uint32_t kNoCodePage = 0x80000000u;
-
-}  // namespace
 
 int32_t CCpuI8080::Execute(int32_t budget) {
   executing_ = true;
@@ -46,7 +40,7 @@ int32_t CCpuI8080::Execute(int32_t budget) {
   // The plain page that instructions were last fetched from: its first
   // address and its bytes. Any call out of the loop forgets it (the page's
   // flags may have changed there), and nothing else can change them.
-  uint32_t codeBase = kNoCodePage;
+  uint32_t codeBase = kLoopNoCodePage;
   const uint8_t* codeBytes = nullptr;
 
   SYNC_IN_BETWEEN();
