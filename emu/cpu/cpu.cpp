@@ -91,6 +91,9 @@ void CCpu::ResetPc() {
   recheckInterrupts_ = true;
   interruptsAllowed_ = true;
   interruptDelay_ = 0;
+  // A suspended instruction belongs to the old program counter: after the
+  // reset the core starts at its reset address, not at the rest of it.
+  suspendedCycles_ = 0;
 }
 
 int32_t CCpu::Execute(int32_t budget) { return budget; }
@@ -190,6 +193,17 @@ bool CCpu::SetNmiPending(bool pending) {
 }
 
 bool CCpu::IsMaxSpeed() { return false; }
+
+// ---- Services of the devices and the emulation core ---------------------------
+
+void CCpu::SetInterruptsEnabled(bool enabled) {
+  interruptsAllowed_ = enabled;
+  if (enabled) recheckInterrupts_ = true;
+}
+
+bool CCpu::AreInterruptsEnabled() { return interruptsAllowed_; }
+
+bool CCpu::SetStackHooks(StackReadHook, StackWriteHook, void*) { return false; }
 
 int32_t CCpu::GetEffectiveFrequency() { return IsMaxSpeed() ? masterClock_ : nominalClock_; }
 

@@ -82,7 +82,10 @@ class IEventBus {
                            const char* name, int64_t value, bool startNow) = 0;
   // Registers a sound stream: a clone of the machine's sound output opened
   // at sampleRate with bits bits and 50 blocks a second, filled by the device
-  // callback and submitted at every firing.
+  // callback and submitted at every firing. When the clone cannot be made or
+  // opened the stream plays into a "No Sound" output instead, so the source
+  // stays silent and its device starts. False without a prototype, for a
+  // rate or width that no output opens, or when memory runs out.
   virtual bool AddSoundStream(int32_t sampleRate, int32_t bits, SoundStreamCallback callback,
                               CComponent* owner, const char* name, int64_t value) = 0;
   virtual int32_t GetFrequency() = 0;
@@ -125,7 +128,8 @@ class CEventBus : public IEventBus, public CComponent {
   // Releases every event (and stream output); frequency and tick count 0.
   void Stop() override;
   bool SaveStateData(common::CTaggedArchive& archive) override;
-  // Replaces the events by those of the chunk, attached by name.
+  // Replaces the events by those of the chunk, attached by name. The whole
+  // chunk is read and checked first: a refused chunk leaves the bus as it was.
   bool LoadStateData(common::CTaggedArchive& archive, common::CAnsiString* context) override;
 
   // Snaps the rate up to 4000, 8000, 16000, 22050 or 44100 Hz (88200 Hz when
@@ -194,7 +198,6 @@ class CEventBus : public IEventBus, public CComponent {
   // Deletes every record of the active list (and their outputs).
   void DeleteActive();
   void DeleteFree();
-  bool LoadEvent(common::CTaggedArchive& archive, uint32_t index, common::CAnsiString* context);
 
   CBusEvent* head_ = nullptr;
   CBusEvent* tail_ = nullptr;
