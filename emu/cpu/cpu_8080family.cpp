@@ -25,6 +25,38 @@ CCpu8080Family::CCpu8080Family() { coreAddressMask_ = 0xFFFF; }
 
 CCpu8080Family::~CCpu8080Family() = default;
 
+int32_t CCpu8080Family::StopExecution() {
+  if (executing_) ForceStop();
+  return GetPc();
+}
+
+bool CCpu8080Family::Break() {
+  if (!executing_) return false;
+  if (breakMark_) return true;
+  breakMark_ = true;
+  ForceStop();
+  regs.pc = instructionStart_;
+  return true;
+}
+
+int32_t CCpu8080Family::GetPc() { return executing_ ? instructionStart_ : regs.pc; }
+
+void CCpu8080Family::SetAddressMask(uint64_t mask) { addressMask_ = mask & 0xFFFF; }
+
+void CCpu8080Family::CheckInterrupts(int32_t) { CheckInterrupts(); }
+
+bool CCpu8080Family::FetchByte(uint8_t* value) {
+  if (!ReadByteMasked(regs.pc, value, kFetchMask, false)) return false;
+  regs.pc = static_cast<uint16_t>(regs.pc + 1);
+  return true;
+}
+
+bool CCpu8080Family::FetchWord(uint16_t* value) {
+  if (!ReadWordMasked(regs.pc, value, kFetchMask, false)) return false;
+  regs.pc = static_cast<uint16_t>(regs.pc + 2);
+  return true;
+}
+
 void CCpu8080Family::SetOpcodeHook(OpcodeHook hook, void* context) {
   opcodeHook_ = hook;
   opcodeContext_ = context;

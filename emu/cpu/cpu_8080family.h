@@ -38,6 +38,22 @@ class CCpu8080Family : public CCpu {
 
   Registers regs;
 
+  // ---- CPU interface operations both cores share ----
+  // StopExecution ends a running Execute after the current instruction,
+  // Break also puts PC back on it; GetPc is the running instruction's start
+  // while Execute runs.
+  int32_t StopExecution() override;
+  bool Break() override;
+  int32_t GetPc() override;
+  // The family addresses 64 KB.
+  void SetAddressMask(uint64_t mask) override;
+  void CheckInterrupts(int32_t source) override;
+  using CCpu::CheckInterrupts;
+
+  // Read the byte (word) at PC with the fetch mask and advance PC.
+  bool FetchByte(uint8_t* value);
+  bool FetchWord(uint16_t* value);
+
   void SetOpcodeHook(OpcodeHook hook, void* context);
   // Both hooks share one context; nulls remove them. Answers true.
   bool SetStackHooks(StackReadHook read, StackWriteHook write, void* context) override;

@@ -214,3 +214,199 @@ constexpr uint32_t kLoopNoCodePage = 0x80000000u;
       sp = (pa_ + 2) & 0xFFFF;                                \
     }                                                         \
   } while (0)
+
+// ---- The frame of the instruction loop ----
+//
+// LOOP_BEGIN declares the loop's locals, reads the core's fields into them
+// and resumes a suspended instruction (at the label dispatch). Each pass of
+// the loop (while rem > 0) begins with LOOP_STEP_START: the NMI step and the
+// interrupt poll when attention is set (the core's PreStep), the opcode
+// fetch, the suspension of an instruction whose count does not fit (which
+// ends the run) and the charge of the count. LOOP_END is the end of a run
+// (label finish) and of a failed step (labels failed and failed_between).
+//
+// Accounting: an instruction runs only when its whole count fits into the
+// remaining budget; otherwise it is suspended (opcode and resume PC kept, the
+// rest of the budget charged to it) and finished first by the next call. A
+// failed step (an access that finds the break mark set, a hook or a trace
+// line that stops) is not charged and leaves PC at the instruction start, so
+// that the instruction runs again from its start. The core provides
+// cycles_[256], suspendedOpcode_, suspendedPc_ and PreStep().
+#define LOOP_BEGIN(budget_expr)                                           \
+  executing_ = true;                                                      \
+  breakMark_ = false;                                                     \
+  budgetAtStart_ = remainingBudget_ = (budget_expr) == 0 ? 1 : (budget_expr); \
+  /* With a budget of 0 exactly one step runs, whatever it costs. */      \
+  const bool maySuspend = (budget_expr) != 0;                             \
+  /* The pairs hold the first-named register in their high byte. */       \
+  uint32_t a, f, bc, de, hl, sp, pc;                                      \
+  int32_t rem;                                                            \
+  bool attention, stackHooks;                                             \
+  uint32_t start = regs.pc;                                               \
+  uint64_t executed = 0;                                                  \
+  /* The cycles a resumed instruction was charged in the previous call. */ \
+  int32_t resumed = 0;                                                    \
+  uint32_t op = 0;                                                        \
+  int32_t need = 0;                                                       \
+  /* The plain page that instructions were last fetched from: its first   \
+     address and its bytes. Any call out of the loop forgets it (the      \
+     page's flags may have changed there), and nothing else can. */       \
+  uint32_t codeBase = kLoopNoCodePage;                                    \
+  const uint8_t* codeBytes = nullptr;                                     \
+  SYNC_IN_BETWEEN();                                                      \
+  if (suspendedCycles_ != 0 && rem > 0) {                                 \
+    /* Finish the suspended instruction first: no NMI step or interrupt   \
+       poll comes between its two halves. */                              \
+    op = suspendedOpcode_;                                                \
+    pc = suspendedPc_;                                                    \
+    resumed = suspendedCycles_;                                           \
+    need = cycles_[op] - resumed;                                         \
+    suspendedCycles_ = 0;                                                 \
+    goto dispatch;                                                        \
+  }
+
+#define LOOP_STEP_START()                                                 \
+  start = pc;                                                             \
+  if (QEL_UNLIKELY(attention)) {                                          \
+    SYNC_OUT_BETWEEN();                                                   \
+    const int step_ = PreStep();                                          \
+    SYNC_IN_BETWEEN();                                                    \
+    if (step_ > 0) continue;                                              \
+    if (step_ < 0) goto failed_between;                                   \
+  }                                                                       \
+  {                                                                       \
+    const PageEntry* oe_;                                                 \
+    if (QEL_LIKELY(pc - codeBase < CMemoryMap::kPageSize)) {              \
+      op = codeBytes[pc - codeBase];                                      \
+    } else if (oe_ = pages64k_[pc >> CMemoryMap::kPageShift],             \
+               (oe_->flags & kFetchMask) == CMemoryMap::kRead) {          \
+      codeBase = pc & ~uint32_t{0x3FF};                                   \
+      codeBytes = static_cast<const uint8_t*>(oe_->readContext);          \
+      op = codeBytes[pc & 0x3FF];                                         \
+    } else {                                                              \
+      uint8_t ov_ = 0;                                                    \
+      SYNC_OUT_BETWEEN();                                                 \
+      const bool ok_ = ReadByteMasked(pc, &ov_, kFetchMask, false);       \
+      SYNC_IN_BETWEEN();                                                  \
+      if (!ok_) goto failed_between;                                      \
+      op = ov_;                                                           \
+    }                                                                     \
+    pc = (pc + 1) & 0xFFFF;                                               \
+  }                                                                       \
+  need = cycles_[op];                                                     \
+  dispatch:                                                               \
+  if (QEL_UNLIKELY(need > rem) && maySuspend && rem > 0) {                \
+    suspendedOpcode_ = static_cast<uint8_t>(op);                          \
+    suspendedPc_ = static_cast<uint16_t>(pc);                             \
+    suspendedCycles_ = (executed == 0 ? resumed : 0) + rem;               \
+    rem = 0;                                                              \
+    pc = start;                                                           \
+    break;                                                                \
+  }                                                                       \
+  rem -= need
+
+#define LOOP_END()                                                        \
+  finish:                                                                 \
+  SYNC_OUT_BETWEEN();                                                     \
+  instructionCount_ += executed;                                          \
+  {                                                                       \
+    int64_t used_ = int64_t{budgetAtStart_} - remainingBudget_;           \
+    if (used_ == 0) used_ = breakMark_ ? 0 : 1;                           \
+    baseCycles_ += used_;                                                 \
+    budgetAtStart_ = 0;                                                   \
+    remainingBudget_ = 0;                                                 \
+    if (breakMark_) {                                                     \
+      breakMark_ = false;                                                 \
+      regs.pc = instructionStart_;                                        \
+    }                                                                     \
+    executing_ = false;                                                   \
+    return used_ > INT32_MAX ? INT32_MAX : static_cast<int32_t>(used_);   \
+  }                                                                       \
+  failed:                                                                 \
+  /* Not charged; the instruction runs again from its start. A suspended  \
+     instruction that failed stays suspended. */                          \
+  rem += need;                                                            \
+  failed_between:                                                         \
+  pc = start;                                                             \
+  if (executed == 0 && resumed != 0) suspendedCycles_ = resumed;          \
+  goto finish
+
+// ---- Instruction families of both cores ----
+// The conditions: both cores keep S, Z, P (P/V) and C at bits 7, 6, 2, 0.
+#define COND_NZ (!(f & 0x40))
+#define COND_Z (f & 0x40)
+#define COND_NC (!(f & 0x01))
+#define COND_C (f & 0x01)
+#define COND_PO (!(f & 0x04))
+#define COND_PE (f & 0x04)
+#define COND_P (!(f & 0x80))
+#define COND_M (f & 0x80)
+
+#define JUMP_IF(cond)          \
+  {                            \
+    uint32_t t_;               \
+    FETCH16(t_);               \
+    if (cond) pc = t_;         \
+  }                            \
+  break;
+
+// A taken CALL or RET costs the core's local callTakenExtra or
+// returnTakenExtra more.
+#define CALL_IF(cond)             \
+  {                               \
+    uint32_t t_;                  \
+    FETCH16(t_);                  \
+    if (cond) {                   \
+      PUSH16(pc);                 \
+      pc = t_;                    \
+      rem -= callTakenExtra;      \
+    }                             \
+  }                               \
+  break;
+
+#define RET_IF(cond)                \
+  if (cond) {                       \
+    uint32_t t_;                    \
+    POP16(t_);                      \
+    pc = t_;                        \
+    rem -= returnTakenExtra;        \
+  }                                 \
+  break;
+
+// RST n: the core's EnterRst; the interrupt service may take the entry and
+// report cycles of its own.
+#define RST(n)                                      \
+  {                                                 \
+    uint64_t extra_ = 0;                            \
+    SYNC_OUT();                                     \
+    const bool ok_ = EnterRst(n, &extra_);          \
+    SYNC_IN();                                      \
+    if (!ok_) goto failed;                          \
+    rem -= static_cast<int32_t>(extra_);            \
+  }                                                 \
+  break;
+
+// A register loaded with the byte after the opcode.
+#define LOAD_IMMEDIATE(SET)  \
+  {                          \
+    uint32_t t_;             \
+    FETCH8(t_);              \
+    SET(t_);                 \
+  }                          \
+  break;
+
+// An operation on the eight operands of a register field: B, C, D, E, H, L,
+// the byte at HL, A (the LD/MOV rows and the ALU rows).
+#define OPERAND_ROW(base, OP)             \
+  case base + 0: OP(B); break;            \
+  case base + 1: OP(C); break;            \
+  case base + 2: OP(D); break;            \
+  case base + 3: OP(E); break;            \
+  case base + 4: OP(H); break;            \
+  case base + 5: OP(L); break;            \
+  case base + 6: {                        \
+    uint32_t m_;                          \
+    READ8(hl, m_);                        \
+    OP(m_);                               \
+  } break;                                \
+  case base + 7: OP(a); break;

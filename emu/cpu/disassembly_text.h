@@ -1,6 +1,7 @@
 #pragma once
 // The texts of one decode of the 8080-family disassemblers, formatted into
-// fixed buffers: bytes, mnemonic and effect, with the kind bits.
+// fixed buffers: bytes, mnemonic and effect, with the kind bits; and the
+// effect texts both disassemblers write alike.
 #include <cstdarg>
 #include <cstddef>
 #include <cstdint>
@@ -47,6 +48,26 @@ struct CDisassemblyText {
     Put(effect, sizeof(effect), true, format, args);
     va_end(args);
   }
+
+  // The conditions by their 3-bit field: NZ, Z, NC, C, PO, PE, P, M on the
+  // flag bits both cores share (Z 40h, C 01h, P 04h, S 80h).
+  static bool ConditionHolds(int condition, uint8_t f);
+  // "+" or "-" for a transfer that is taken and leaves the sequence upward
+  // or downward; nothing when not taken or when the target is the next
+  // address (compared as unsigned 16-bit numbers).
+  static const char* DirectionMark(bool taken, uint16_t target, uint16_t next);
+
+  // The effect of a conditional jump, call or return to target, the next
+  // instruction being at next: "jnz 1234h (z ? YES)" with its direction mark.
+  enum class Transfer { kJump = 0, kCall = 1, kReturn = 2 };
+  void ConditionalEffect(Transfer transfer, int condition, uint8_t f, uint16_t target,
+                         uint16_t next);
+  // The effect of an ALU operation (bits 5-3: add, adc, sub, sbc, and, xor,
+  // or, cmp) on A with v: a register by name, the byte at HL (name null), or
+  // an immediate byte. result: A afterwards; letters: the flags a compare
+  // would give.
+  void AluEffect(int operation, const char* name, bool immediate, unsigned hl, unsigned a,
+                 unsigned v, unsigned carry, unsigned result, const char* letters);
 };
 
 }  // namespace emu

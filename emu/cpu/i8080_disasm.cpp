@@ -24,55 +24,22 @@ const char* const kPairEffects[4] = {"BC", "DE", "HL", "SP"};
 struct AluOperation {
   const char* mnemonic;
   const char* immediate;
-  const char* word;
-  const char* sign;
 };
 const AluOperation kAlu[8] = {
-    {"ADD", "ADI", "add", "+"}, {"ADC", "ACI", "adc", "+"}, {"SUB", "SUI", "sub", "-"},
-    {"SBB", "SBI", "sbc", "-"}, {"ANA", "ANI", "and", " & "}, {"XRA", "XRI", "xor", "^"},
-    {"ORA", "ORI", "or", "|"},  {"CMP", "CPI", "cmp", "-"},
+    {"ADD", "ADI"}, {"ADC", "ACI"}, {"SUB", "SUI"}, {"SBB", "SBI"},
+    {"ANA", "ANI"}, {"XRA", "XRI"}, {"ORA", "ORI"}, {"CMP", "CPI"},
 };
 
+// The mnemonics of the conditional RET, JMP and CALL.
 struct Condition {
   const char* ret;
   const char* jump;
   const char* call;
-  const char* retEffect;
-  const char* jumpEffect;
-  const char* callEffect;
-  const char* letter;
 };
 const Condition kConditions[8] = {
-    {"RNZ", "JNZ", "CNZ", "retnz", "jnz", "callnz", "z"},
-    {"RZ", "JZ", "CZ", "retz", "jz", "callz", "Z"},
-    {"RNC", "JNC", "CNC", "retnc", "jnc", "callnc", "c"},
-    {"RC", "JC", "CC", "retc", "jc", "callc", "C"},
-    {"RPO", "JPO", "CPO", "retnp", "jnp", "callnp", "p"},
-    {"RPE", "JPE", "CPE", "retp", "jp", "callp", "P"},
-    {"RP", "JP", "CP", "retns", "jns", "callns", "s"},
-    {"RM", "JM", "CM", "rets", "js", "calls", "S"},
+    {"RNZ", "JNZ", "CNZ"}, {"RZ", "JZ", "CZ"}, {"RNC", "JNC", "CNC"}, {"RC", "JC", "CC"},
+    {"RPO", "JPO", "CPO"}, {"RPE", "JPE", "CPE"}, {"RP", "JP", "CP"}, {"RM", "JM", "CM"},
 };
-
-bool ConditionHolds(int condition, uint8_t flags) {
-  switch (condition) {
-    case 0: return !(flags & kI8080FlagZ);
-    case 1: return (flags & kI8080FlagZ) != 0;
-    case 2: return !(flags & kI8080FlagCY);
-    case 3: return (flags & kI8080FlagCY) != 0;
-    case 4: return !(flags & kI8080FlagP);
-    case 5: return (flags & kI8080FlagP) != 0;
-    case 6: return !(flags & kI8080FlagS);
-    default: return (flags & kI8080FlagS) != 0;
-  }
-}
-
-// "+" or "-" for a transfer that is taken and leaves the sequence upward or
-// downward; nothing when not taken or when the target is the next address.
-const char* DirectionMark(bool taken, uint16_t target, uint16_t next) {
-  if (!taken || target == next) return "";
-  return target > next ? "+" : "-";
-}
-
 
 // The flags a compare of a with v would give: upper case when set.
 void CompareLetters(uint32_t a, uint32_t v, char out[6]) {
@@ -222,32 +189,13 @@ decode:
   }
 
   if (op >= 0x80 && op < 0xC0) {
-    const AluOperation& alu = kAlu[dst];
-    out.Mnemonic("%s %s", alu.mnemonic, kRegisterNames[src]);
+    out.Mnemonic("%s %s", kAlu[dst].mnemonic, kRegisterNames[src]);
     uint8_t v = 0;
     if (!operand(src, &v)) return -1;
-    if (dst == 7) {
-      if (src == 6) {
-        out.Effect("cmp A-[HL=%.4Xh]=", hl);
-      } else {
-        out.Effect("cmp A-%s=", kRegisterNames[src]);
-      }
-      char letters[6];
-      CompareLetters(a, v, letters);
-      out.AppendEffect("%.2Xh-%.2Xh ? %s", a, v, letters);
-      return 0;
-    }
-    if (src == 6) {
-      out.Effect("%s A%s[HL=%.4Xh]=", alu.word, alu.sign, hl);
-    } else {
-      out.Effect("%s A%s%s=", alu.word, alu.sign, kRegisterNames[src]);
-    }
-    const uint32_t result = AluResult(dst, a, v, carry);
-    if (dst == 1 || dst == 3) {
-      out.AppendEffect("%.2Xh%s%.2Xh%s%u:=%.2Xh", a, alu.sign, v, alu.sign, carry, result);
-    } else {
-      out.AppendEffect("%.2Xh%s%.2Xh:=%.2Xh", a, alu.sign, v, result);
-    }
+    char letters[6];
+    CompareLetters(a, v, letters);
+    out.AluEffect(dst, src == 6 ? nullptr : kRegisterNames[src], false, hl, a, v, carry,
+                  AluResult(dst, a, v, carry), letters);
     return 0;
   }
 
@@ -410,57 +358,45 @@ decode:
   const int condition = dst;
   switch (op & 7) {
     case 0: {  // conditional return
-      const Condition& cond = kConditions[condition];
-      out.Mnemonic("%s", cond.ret);
+      out.Mnemonic("%s", kConditions[condition].ret);
       out.kind = 2;
       uint16_t target = 0;
       if (!ReadStackWord(&target)) return -1;
-      const bool holds = ConditionHolds(condition, regs.f);
-      out.Effect("%s%s %.4Xh (%s ? %s)", DirectionMark(holds, target, disassemblyCursor_),
-                 cond.retEffect, target, cond.letter, holds ? "YES" : "no");
+      out.ConditionalEffect(DisassemblyText::Transfer::kReturn, condition, regs.f, target,
+                            disassemblyCursor_);
       return 0;
     }
     case 2: {  // conditional jump
-      const Condition& cond = kConditions[condition];
-      out.Mnemonic("%s im16", cond.jump);
+      const char* name = kConditions[condition].jump;
+      out.Mnemonic("%s im16", name);
       uint16_t target = 0;
       if (!ReadNextWord(&target)) return -1;
       out.kind = 2;
-      out.Mnemonic("%s %.4Xh", cond.jump, target);
-      const bool holds = ConditionHolds(condition, regs.f);
-      out.Effect("%s%s %.4Xh (%s ? %s)", DirectionMark(holds, target, disassemblyCursor_),
-                 cond.jumpEffect, target, cond.letter, holds ? "YES" : "no");
+      out.Mnemonic("%s %.4Xh", name, target);
+      out.ConditionalEffect(DisassemblyText::Transfer::kJump, condition, regs.f, target,
+                            disassemblyCursor_);
       return 0;
     }
     case 4: {  // conditional call
-      const Condition& cond = kConditions[condition];
-      out.Mnemonic("%s im16", cond.call);
+      const char* name = kConditions[condition].call;
+      out.Mnemonic("%s im16", name);
       out.kind = 1;
       uint16_t target = 0;
       if (!ReadNextWord(&target)) return -1;
-      out.Mnemonic("%s %.4Xh", cond.call, target);
-      const bool holds = ConditionHolds(condition, regs.f);
-      out.Effect("%s%s %.4Xh (%s ? %s)", DirectionMark(holds, target, disassemblyCursor_),
-                 cond.callEffect, target, cond.letter, holds ? "YES" : "no");
+      out.Mnemonic("%s %.4Xh", name, target);
+      out.ConditionalEffect(DisassemblyText::Transfer::kCall, condition, regs.f, target,
+                            disassemblyCursor_);
       return 0;
     }
     case 6: {  // ALU with an immediate byte
-      const AluOperation& alu = kAlu[dst];
-      out.Mnemonic("%s A,im8", alu.immediate);
+      const char* name = kAlu[dst].immediate;
+      out.Mnemonic("%s A,im8", name);
       uint8_t n = 0;
       if (!ReadNextByte(&n)) return -1;
-      out.Mnemonic("%s A,%.2Xh", alu.immediate, n);
-      if (dst == 7) {
-        char letters[6];
-        CompareLetters(a, n, letters);
-        out.Effect("cmp A-%.2Xh=%.2Xh-%.2Xh ? %s", n, a, n, letters);
-      } else if (dst == 1 || dst == 3) {
-        out.Effect("%s A%s%.2Xh=%.2Xh%s%.2Xh%s%u:=%.2Xh", alu.word, alu.sign, n, a, alu.sign,
-                   n, alu.sign, carry, AluResult(dst, a, n, carry));
-      } else {
-        out.Effect("%s A%s%.2Xh=%.2Xh%s%.2Xh:=%.2Xh", alu.word, alu.sign, n, a, alu.sign, n,
-                   AluResult(dst, a, n, carry));
-      }
+      out.Mnemonic("%s A,%.2Xh", name, n);
+      char letters[6];
+      CompareLetters(a, n, letters);
+      out.AluEffect(dst, nullptr, true, hl, a, n, carry, AluResult(dst, a, n, carry), letters);
       return 0;
     }
     case 7:  // RST n

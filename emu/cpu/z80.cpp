@@ -43,31 +43,16 @@ void CCpuZ80::ResetCpu() {
 
 int32_t CCpuZ80::GetCpuType() { return 2; }
 
+void CCpuZ80::SetInterruptsEnabled(bool enabled) {
+  CCpu::SetInterruptsEnabled(enabled);
+  iff2_ = enabled;
+}
+
 void CCpuZ80::ResetPc() {
   CCpu::ResetPc();
   regs.pc = 0;
   halted_ = false;
 }
-
-int32_t CCpuZ80::StopExecution() {
-  if (executing_) ForceStop();
-  return GetPc();
-}
-
-bool CCpuZ80::Break() {
-  if (!executing_) return false;
-  if (breakMark_) return true;
-  breakMark_ = true;
-  ForceStop();
-  regs.pc = instructionStart_;
-  return true;
-}
-
-int32_t CCpuZ80::GetPc() { return executing_ ? instructionStart_ : regs.pc; }
-
-void CCpuZ80::SetAddressMask(uint64_t mask) { addressMask_ = mask & 0xFFFF; }
-
-void CCpuZ80::CheckInterrupts(int32_t) { CheckInterrupts(); }
 
 void CCpuZ80::SetCycleGranularity(uint8_t granularity) {
   granularity_ = granularity;
@@ -102,18 +87,6 @@ void CCpuZ80::CountInstruction() {
     countHook_ = nullptr;
     countContext_ = nullptr;
   }
-}
-
-bool CCpuZ80::FetchByte(uint8_t* value) {
-  if (!ReadByteMasked(regs.pc, value, kFetchMask, false)) return false;
-  regs.pc = static_cast<uint16_t>(regs.pc + 1);
-  return true;
-}
-
-bool CCpuZ80::FetchWord(uint16_t* value) {
-  if (!ReadWordMasked(regs.pc, value, kFetchMask, false)) return false;
-  regs.pc = static_cast<uint16_t>(regs.pc + 2);
-  return true;
 }
 
 bool CCpuZ80::PeekStackWord(uint16_t* value) {

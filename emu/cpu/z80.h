@@ -48,18 +48,12 @@ class CCpuZ80 : public CCpu8080Family {
   int32_t GetCpuType() override;
   void ResetPc() override;
   int32_t Execute(int32_t budget) override;
-  int32_t StopExecution() override;
-  bool Break() override;
-  int32_t GetPc() override;
-  void SetAddressMask(uint64_t mask) override;
   int32_t Disassemble(common::CString& addressText, common::CString& bytesText,
                       common::CString& mnemonicText, common::CString& flagsText,
                       common::CString& effectText, common::CString& extraText1,
                       common::CString& extraText2, int32_t* kind, int32_t* addressWidth,
                       int32_t* bytesWidth, int32_t* mnemonicWidth, int32_t* flagsWidth,
                       int32_t* effectWidth, int32_t* extra1Width, int32_t* extra2Width) override;
-  void CheckInterrupts(int32_t source) override;
-  using CCpu::CheckInterrupts;
 
   // ---- 8-bit arithmetic: the result in a, the flags answered ----
   static uint8_t Add8(uint8_t& a, uint8_t value);
@@ -80,6 +74,9 @@ class CCpuZ80 : public CCpu8080Family {
     uint16_t ir = 0;  // I in the high byte, R in the low byte
   };
   Extra ext;
+
+  // Both flip-flops, as EI and DI set them (the interface's enable flag).
+  void SetInterruptsEnabled(bool enabled) override;
 
   // IFF1 is the CPU base's flag that allows hardware interrupts.
   bool GetIff1() const { return interruptsAllowed_; }
@@ -106,13 +103,11 @@ class CCpuZ80 : public CCpu8080Family {
   int32_t GetCountInterval() const { return countInterval_; }
   int32_t GetCountdown() const { return countdown_; }
 
-  // True after a HALT step until an interrupt entry steps over it.
+  // True after a HALT step until the next NMI or interrupt entry (which steps
+  // over the HALT when it still stands at PC).
   bool IsHalted() const { return halted_; }
 
   // ---- Steps of the executor (also used by tests and the debugger) ----
-  // Read the byte (word) at PC with the fetch mask and advance PC.
-  bool FetchByte(uint8_t* value);
-  bool FetchWord(uint16_t* value);
   // The entries; *cycles receives what they cost. False ends the run.
   bool EnterNmi(uint64_t* cycles);
   bool AcknowledgeInterrupt(int32_t handlerCode, int32_t vector, uint64_t* cycles);

@@ -24,48 +24,15 @@ void FlagsText(uint8_t f, char out[7]) {
 }
 
 Displacement::Displacement(uint8_t d)
-    : sign((d & 0x80) ? '-' : '+'), magnitude(static_cast<unsigned>(std::abs(static_cast<int8_t>(d)))) {}
+    : sign((d & 0x80) ? '-' : '+'),
+      magnitude(static_cast<unsigned>(std::abs(static_cast<int8_t>(d)))) {}
 
 }  // namespace z80_disasm
 
 namespace {
 
-struct AluOperation {
-  const char* mnemonic;
-  const char* effect;
-  const char* sign;
-};
-const AluOperation kAlu[8] = {
-    {"ADD", "add", "+"}, {"ADC", "adc", "+"},   {"SUB", "sub", "-"}, {"SBC", "sbc", "-"},
-    {"AND", "and", " & "}, {"XOR", "xor", "^"}, {"OR", "or", "|"},   {"CP", "cmp", "-"},
-};
-
-struct Condition {
-  const char* name;
-  const char* letter;
-  const char* jump;
-  const char* call;
-  const char* ret;
-};
-const Condition kConditions[8] = {
-    {"NZ", "z", "jnz", "callnz", "retnz"}, {"Z", "Z", "jz", "callz", "retz"},
-    {"NC", "c", "jnc", "callnc", "retnc"}, {"C", "C", "jc", "callc", "retc"},
-    {"PO", "p", "jnp", "callnp", "retnp"}, {"PE", "P", "jp", "callp", "retp"},
-    {"P", "s", "jns", "callns", "retns"},  {"M", "S", "js", "calls", "rets"},
-};
-
-bool ConditionHolds(int condition, uint8_t f) {
-  static const uint8_t kMasks[4] = {kZ80FlagZ, kZ80FlagC, kZ80FlagPV, kZ80FlagS};
-  const bool set = (f & kMasks[(condition >> 1) & 3]) != 0;
-  return (condition & 1) ? set : !set;
-}
-
-// "+" or "-" for a transfer that is taken and leaves the sequence upward or
-// downward; nothing when not taken or when the target is the next address.
-const char* DirectionMark(bool taken, uint16_t target, uint16_t next) {
-  if (!taken || target == next) return "";
-  return target > next ? "+" : "-";
-}
+const char* const kAluNames[8] = {"ADD", "ADC", "SUB", "SBC", "AND", "XOR", "OR", "CP"};
+const char* const kConditionNames[8] = {"NZ", "Z", "NC", "C", "PO", "PE", "P", "M"};
 
 // The flags of a compare of a with v, upper case when set, S Z H P N C.
 void CompareLetters(uint8_t a, uint8_t v, char out[7]) {
@@ -93,9 +60,13 @@ uint8_t AluResult(int operation, uint8_t a, uint8_t v, uint8_t carry) {
 
 }  // namespace
 
-bool CCpuZ80::ReadNextByte(uint8_t* value) { return ReadDisassemblyByte(disassemblyCursor_, value); }
+bool CCpuZ80::ReadNextByte(uint8_t* value) {
+  return ReadDisassemblyByte(disassemblyCursor_, value);
+}
 
-bool CCpuZ80::ReadNextWord(uint16_t* value) { return ReadDisassemblyWord(disassemblyCursor_, value); }
+bool CCpuZ80::ReadNextWord(uint16_t* value) {
+  return ReadDisassemblyWord(disassemblyCursor_, value);
+}
 
 int32_t CCpuZ80::Disassemble(common::CString& addressText, common::CString& bytesText,
                              common::CString& mnemonicText, common::CString& flagsText,
@@ -180,32 +151,13 @@ int32_t CCpuZ80::Decode(DisassemblyText& out) {
   }
 
   if (op >= 0x80 && op < 0xC0) {
-    const AluOperation& alu = kAlu[dst];
-    out.Mnemonic("%s A,%s", alu.mnemonic, kRegisterNames[src]);
+    out.Mnemonic("%s A,%s", kAluNames[dst], kRegisterNames[src]);
     uint8_t v = 0;
     if (!operand(src, &v)) return -1;
-    if (dst == 7) {
-      if (src == 6) {
-        out.Effect("cmp A-[HL=%.4Xh]=", hl);
-      } else {
-        out.Effect("cmp A-%s=", kRegisterNames[src]);
-      }
-      char letters[7];
-      CompareLetters(a, v, letters);
-      out.AppendEffect("%.2Xh-%.2Xh ? %s", a, v, letters);
-      return 0;
-    }
-    if (src == 6) {
-      out.Effect("%s A%s[HL=%.4Xh]=", alu.effect, alu.sign, hl);
-    } else {
-      out.Effect("%s A%s%s=", alu.effect, alu.sign, kRegisterNames[src]);
-    }
-    const unsigned result = AluResult(dst, a, v, carry);
-    if (dst == 1 || dst == 3) {
-      out.AppendEffect("%.2Xh%s%.2Xh%s%u:=%.2Xh", a, alu.sign, v, alu.sign, carry, result);
-    } else {
-      out.AppendEffect("%.2Xh%s%.2Xh:=%.2Xh", a, alu.sign, v, result);
-    }
+    char letters[7];
+    CompareLetters(a, v, letters);
+    out.AluEffect(dst, src == 6 ? nullptr : kRegisterNames[src], false, hl, a, v, carry,
+                  AluResult(dst, a, v, carry), letters);
     return 0;
   }
 
@@ -315,7 +267,7 @@ int32_t CCpuZ80::Decode(DisassemblyText& out) {
         const char* name = djnz ? "DJNZ" : op == 0x18 ? "JR" : nullptr;
         char conditional[8];
         if (!name) {
-          std::snprintf(conditional, sizeof(conditional), "JR %s", kConditions[dst - 4].name);
+          std::snprintf(conditional, sizeof(conditional), "JR %s", kConditionNames[dst - 4]);
           name = conditional;
         }
         out.Mnemonic(djnz ? "%s sim8" : "%s (PC+sim8)", name);
@@ -330,20 +282,22 @@ int32_t CCpuZ80::Decode(DisassemblyText& out) {
         }
         const uint16_t next = disassemblyCursor_;
         const uint16_t target = static_cast<uint16_t>(next + static_cast<int8_t>(d));
+        // Taken: DJNZ when B - 1 is not 0, JR always, JR cc by its condition.
+        const unsigned b = ((regs.bc >> 8) - 1) & 0xFF;
+        const bool taken = djnz ? b != 0
+                                : op == 0x18 || CDisassemblyText::ConditionHolds(dst - 4, regs.f);
+        const char* mark = CDisassemblyText::DirectionMark(taken, target, next);
         if (djnz) {
-          const unsigned b = ((regs.bc >> 8) - 1) & 0xFF;
-          out.Effect("%sloop %c%.2Xh:=%.4Xh (B-1:=%.2Xh>0 ? %s)",
-                     DirectionMark(b != 0, target, next), shown.sign, shown.magnitude, target, b,
-                     b != 0 ? "YES" : "no");
+          out.Effect("%sloop %c%.2Xh:=%.4Xh (B-1:=%.2Xh>0 ? %s)", mark, shown.sign,
+                     shown.magnitude, target, b, taken ? "YES" : "no");
         } else if (op == 0x18) {
-          out.Effect("%s%s %c%.2Xh:=%.4Xh", DirectionMark(true, target, next), "jmp",
-                     shown.sign, shown.magnitude, target);
+          out.Effect("%s%s %c%.2Xh:=%.4Xh", mark, "jmp", shown.sign, shown.magnitude, target);
         } else {
-          const Condition& cond = kConditions[dst - 4];
-          const bool taken = ConditionHolds(dst - 4, regs.f);
-          out.Effect("%s%s %c%.2Xh:=%.4Xh (%s ? %s)", DirectionMark(taken, target, next),
-                     cond.jump, shown.sign, shown.magnitude, target, cond.letter,
-                     taken ? "YES" : "no");
+          // The effect names and letters of the conditional jumps.
+          static const char* const kJumps[4] = {"jnz", "jz", "jnc", "jc"};
+          static const char* const kLetters[4] = {"z", "Z", "c", "C"};
+          out.Effect("%s%s %c%.2Xh:=%.4Xh (%s ? %s)", mark, kJumps[dst - 4], shown.sign,
+                     shown.magnitude, target, kLetters[dst - 4], taken ? "YES" : "no");
         }
         return 0;
       }
@@ -406,57 +360,44 @@ int32_t CCpuZ80::Decode(DisassemblyText& out) {
   const int condition = dst;
   switch (op & 7) {
     case 0: {  // RET cc
-      const Condition& cond = kConditions[condition];
-      out.Mnemonic("RET %s", cond.name);
+      out.Mnemonic("RET %s", kConditionNames[condition]);
       out.kind = 2;
       uint16_t target = 0;
       if (!PeekStackWord(&target)) return -1;
-      const bool taken = ConditionHolds(condition, regs.f);
-      out.Effect("%s%s %.4Xh (%s ? %s)", DirectionMark(taken, target, disassemblyCursor_),
-                 cond.ret, target, cond.letter, taken ? "YES" : "no");
+      out.ConditionalEffect(DisassemblyText::Transfer::kReturn, condition, regs.f, target,
+                            disassemblyCursor_);
       return 0;
     }
     case 2: {  // JP cc
-      const Condition& cond = kConditions[condition];
-      out.Mnemonic("JP %s im16", cond.name);
+      const char* name = kConditionNames[condition];
+      out.Mnemonic("JP %s im16", name);
       uint16_t target = 0;
       if (!ReadNextWord(&target)) return -1;
       out.kind = 2;
-      out.Mnemonic("JP %s %.4Xh", cond.name, target);
-      const bool taken = ConditionHolds(condition, regs.f);
-      out.Effect("%s%s %.4Xh (%s ? %s)", DirectionMark(taken, target, disassemblyCursor_),
-                 cond.jump, target, cond.letter, taken ? "YES" : "no");
+      out.Mnemonic("JP %s %.4Xh", name, target);
+      out.ConditionalEffect(DisassemblyText::Transfer::kJump, condition, regs.f, target,
+                            disassemblyCursor_);
       return 0;
     }
     case 4: {  // CALL cc
-      const Condition& cond = kConditions[condition];
-      out.Mnemonic("CALL %s im16", cond.name);
+      const char* name = kConditionNames[condition];
+      out.Mnemonic("CALL %s im16", name);
       out.kind = 1;
       uint16_t target = 0;
       if (!ReadNextWord(&target)) return -1;
-      out.Mnemonic("CALL %s %.4Xh", cond.name, target);
-      const bool taken = ConditionHolds(condition, regs.f);
-      out.Effect("%s%s %.4Xh (%s ? %s)", DirectionMark(taken, target, disassemblyCursor_),
-                 cond.call, target, cond.letter, taken ? "YES" : "no");
+      out.Mnemonic("CALL %s %.4Xh", name, target);
+      out.ConditionalEffect(DisassemblyText::Transfer::kCall, condition, regs.f, target,
+                            disassemblyCursor_);
       return 0;
     }
     case 6: {  // ALU with an immediate byte
-      const AluOperation& alu = kAlu[dst];
-      out.Mnemonic("%s A,im8", alu.mnemonic);
+      out.Mnemonic("%s A,im8", kAluNames[dst]);
       uint8_t n = 0;
       if (!ReadNextByte(&n)) return -1;
-      out.Mnemonic("%s A,%.2Xh", alu.mnemonic, n);
-      if (dst == 7) {
-        char letters[7];
-        CompareLetters(a, n, letters);
-        out.Effect("cmp A-%.2Xh=%.2Xh-%.2Xh ? %s", n, a, n, letters);
-      } else if (dst == 1 || dst == 3) {
-        out.Effect("%s A%s%.2Xh=%.2Xh%s%.2Xh%s%u:=%.2Xh", alu.effect, alu.sign, n, a, alu.sign,
-                   n, alu.sign, carry, AluResult(dst, a, n, carry));
-      } else {
-        out.Effect("%s A%s%.2Xh=%.2Xh%s%.2Xh:=%.2Xh", alu.effect, alu.sign, n, a, alu.sign, n,
-                   AluResult(dst, a, n, carry));
-      }
+      out.Mnemonic("%s A,%.2Xh", kAluNames[dst], n);
+      char letters[7];
+      CompareLetters(a, n, letters);
+      out.AluEffect(dst, nullptr, true, hl, a, n, carry, AluResult(dst, a, n, carry), letters);
       return 0;
     }
     case 7:  // RST n

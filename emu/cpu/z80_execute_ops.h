@@ -96,23 +96,6 @@
     hl = s_ & 0xFFFF;                                                           \
   } while (0)
 
-#define COND_NZ (!(f & kZ80FlagZ))
-#define COND_Z (f & kZ80FlagZ)
-#define COND_NC (!(f & kZ80FlagC))
-#define COND_C (f & kZ80FlagC)
-#define COND_PO (!(f & kZ80FlagPV))
-#define COND_PE (f & kZ80FlagPV)
-#define COND_P (!(f & kZ80FlagS))
-#define COND_M (f & kZ80FlagS)
-
-#define JUMP_IF(cond)          \
-  {                            \
-    uint32_t t_;               \
-    FETCH16(t_);               \
-    if (cond) pc = t_;         \
-  }                            \
-  break;
-
 #define JR_IF(cond)                                              \
   {                                                              \
     uint32_t d_;                                                 \
@@ -124,39 +107,6 @@
   }                                                              \
   break;
 
-#define CALL_IF(cond)             \
-  {                               \
-    uint32_t t_;                  \
-    FETCH16(t_);                  \
-    if (cond) {                   \
-      PUSH16(pc);                 \
-      pc = t_;                    \
-      rem -= kZ80CallTakenExtra;  \
-    }                             \
-  }                               \
-  break;
-
-#define RET_IF(cond)                \
-  if (cond) {                       \
-    uint32_t t_;                    \
-    POP16(t_);                      \
-    pc = t_;                        \
-    rem -= kZ80ReturnTakenExtra;    \
-  }                                 \
-  break;
-
-// RST n: the interrupt service may take the entry and report its cycles.
-#define RST(n)                                      \
-  {                                                 \
-    uint64_t extra_ = 0;                            \
-    SYNC_OUT();                                     \
-    const bool ok_ = EnterRst(n, &extra_);          \
-    SYNC_IN();                                      \
-    if (!ok_) goto failed;                          \
-    rem -= static_cast<int32_t>(extra_);            \
-  }                                                 \
-  break;
-
 // A prefixed group: its executor charges its own count.
 #define PREFIXED(call)               \
   {                                  \
@@ -166,32 +116,3 @@
     if (!ok_) goto failed;           \
   }                                  \
   break;
-
-// LD d,r for the eight sources of one destination.
-#define LD_ROW(base, SET)                        \
-  case base + 0: SET(B); break;                  \
-  case base + 1: SET(C); break;                  \
-  case base + 2: SET(D); break;                  \
-  case base + 3: SET(E); break;                  \
-  case base + 4: SET(H); break;                  \
-  case base + 5: SET(L); break;                  \
-  case base + 6: {                               \
-    uint32_t m_;                                 \
-    READ8(hl, m_);                               \
-    SET(m_);                                     \
-  } break;                                       \
-  case base + 7: SET(a); break;
-
-#define ALU_ROW(base, OP)                 \
-  case base + 0: OP(B); break;            \
-  case base + 1: OP(C); break;            \
-  case base + 2: OP(D); break;            \
-  case base + 3: OP(E); break;            \
-  case base + 4: OP(H); break;            \
-  case base + 5: OP(L); break;            \
-  case base + 6: {                        \
-    uint32_t m_;                          \
-    READ8(hl, m_);                        \
-    OP(m_);                               \
-  } break;                                \
-  case base + 7: OP(a); break;

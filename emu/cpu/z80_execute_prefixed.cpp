@@ -67,6 +67,24 @@ void Alu(int operation, uint8_t v, CCpu8080Family::Registers& r) {
   }
 }
 
+// The rest of a step of INI, IND, OUTI, OUTD and their repeating forms after
+// the transfer: HL steps, B counts down, the flags (the repeating forms set Z
+// and N whatever B is), and a repeat while B is not 0 (PC back on the ED).
+// Answers the extra cycles.
+int32_t StepPortBlock(CCpu8080Family::Registers& r, uint16_t step, bool repeat) {
+  r.hl = static_cast<uint16_t>(r.hl + step);
+  r.bc = static_cast<uint16_t>(r.bc - 0x100);
+  const bool more = (r.bc >> 8) != 0;
+  if (repeat) {
+    r.f |= kZ80FlagZ | kZ80FlagN;
+  } else {
+    r.f = static_cast<uint8_t>((r.f & 0xBD) | kZ80FlagN | (more ? 0 : kZ80FlagZ));
+  }
+  if (!repeat || !more) return 0;
+  r.pc = static_cast<uint16_t>(r.pc - 2);
+  return kZ80RepeatExtra;
+}
+
 uint16_t Displaced(uint16_t base, uint8_t d) {
   return static_cast<uint16_t>(base + static_cast<int8_t>(d));
 }
@@ -230,18 +248,7 @@ bool CCpuZ80::ExecuteED() {
         break;
       }
       if (!WriteByte(regs.hl, value)) return false;
-      regs.hl = static_cast<uint16_t>(regs.hl + step);
-      regs.bc = static_cast<uint16_t>(regs.bc - 0x100);
-      const bool more = (regs.bc >> 8) != 0;
-      if (repeat) {
-        regs.f |= kZ80FlagZ | kZ80FlagN;
-      } else {
-        regs.f = static_cast<uint8_t>((regs.f & 0xBD) | kZ80FlagN | (more ? 0 : kZ80FlagZ));
-      }
-      if (repeat && more) {
-        regs.pc = static_cast<uint16_t>(regs.pc - 2);
-        cycles += kZ80RepeatExtra;
-      }
+      cycles += StepPortBlock(regs, step, repeat);
     } break;
     case 0xA3: case 0xAB: case 0xB3: case 0xBB: {  // OUTI, OUTD, OTIR, OTDR
       uint8_t v = 0;
@@ -249,18 +256,7 @@ bool CCpuZ80::ExecuteED() {
       // The port is BC before B counts down.
       WritePort(regs.bc, v);
       if (breakMark_) return false;
-      regs.hl = static_cast<uint16_t>(regs.hl + step);
-      regs.bc = static_cast<uint16_t>(regs.bc - 0x100);
-      const bool more = (regs.bc >> 8) != 0;
-      if (repeat) {
-        regs.f |= kZ80FlagZ | kZ80FlagN;
-      } else {
-        regs.f = static_cast<uint8_t>((regs.f & 0xBD) | kZ80FlagN | (more ? 0 : kZ80FlagZ));
-      }
-      if (repeat && more) {
-        regs.pc = static_cast<uint16_t>(regs.pc - 2);
-        cycles += kZ80RepeatExtra;
-      }
+      cycles += StepPortBlock(regs, step, repeat);
     } break;
     default:
       if (op >= 0x40 && op < 0x80) {

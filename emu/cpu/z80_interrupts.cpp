@@ -26,9 +26,16 @@ int CCpuZ80::PreStep() {
     remainingBudget_ -= static_cast<int32_t>(cycles);
     return 1;
   }
-  if (recheckInterrupts_ && interruptsAllowed_) {
-    if (interruptDelay_ == 0) return PollInterrupt();
-    if (interruptDelay_ > 0) --interruptDelay_;
+  if (interruptsAllowed_) {
+    // The delay after EI counts instructions whenever interrupts are
+    // allowed, pending or not: with EI; HALT the HALT uses it up, and an
+    // interrupt raised while halted is taken at the next step, as on the
+    // chip. A negative delay (from a loaded state) holds polls off.
+    if (interruptDelay_ == 0) {
+      if (recheckInterrupts_) return PollInterrupt();
+    } else if (interruptDelay_ > 0) {
+      --interruptDelay_;
+    }
   }
   return 0;
 }
@@ -64,6 +71,7 @@ bool CCpuZ80::EnterNmi(uint64_t* cycles) {
     if (stepOver) regs.pc = static_cast<uint16_t>(regs.pc - 1);
     return false;
   }
+  // Every entry ends the halt, also one whose HALT byte has changed since.
   halted_ = false;
   // IFF2 keeps IFF1's old value for RETN.
   interruptsAllowed_ = false;
@@ -129,7 +137,9 @@ bool CCpuZ80::AcknowledgeInterrupt(int32_t handlerCode, int32_t vector, uint64_t
       return false;
     }
   }
-  if (stepOver) halted_ = false;
+  // Every entry ends the halt, also one whose HALT byte has changed since, so
+  // that a later HALT that has not run is not stepped over.
+  halted_ = false;
   // An accepted interrupt disables further ones in every mode.
   interruptsAllowed_ = false;
   iff2_ = false;

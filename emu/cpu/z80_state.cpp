@@ -48,7 +48,9 @@ bool CCpuZ80::LoadStateData(common::CTaggedArchive& archive, common::CAnsiString
   // HALT has executed it.
   uint8_t opcode = 0;
   halted_ = PeekByte(regs.pc, &opcode) && opcode == 0x76;
-  return loaded;
+  // A suspended instruction was charged less than its whole count; more
+  // would make its second half give cycles back to the budget.
+  return loaded && (suspendedCycles_ == 0 || suspendedCycles_ < cycles_[suspendedOpcode_]);
 }
 
 }  // namespace emu
