@@ -8,19 +8,13 @@
 #include "common/menu.h"
 #include "common/value.h"
 #include "common/value_map.h"
+#include "cpu/cpu_probe.h"
 #include "cpu/z80_rig.h"
 
 namespace {
 
+using cputest::Dump;
 using z80test::CZ80Rig;
-
-std::vector<std::string> Dump(emu::CCpuZ80& cpu, bool itemForm) {
-  common::CStringList list;
-  EXPECT_TRUE(cpu.DumpState(&list, itemForm, nullptr));
-  std::vector<std::string> lines;
-  for (int i = 0; i < list.GetCount(); ++i) lines.push_back(list.GetAt(i)->GetAnsi());
-  return lines;
-}
 
 TEST(Z80Debug, DumpShowsTheMainRegistersOnly) {
   CZ80Rig rig;

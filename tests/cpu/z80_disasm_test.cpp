@@ -5,30 +5,14 @@
 #include <string>
 #include <vector>
 
+#include "cpu/cpu_probe.h"
 #include "cpu/z80_rig.h"
 
 namespace {
 
+using cputest::Disassemble;
+using cputest::Disassembly;
 using z80test::CZ80Rig;
-
-struct Disassembly {
-  std::string address, bytes, mnemonic, flags, effect, extra1, extra2;
-  int32_t kind = -1;
-  int32_t widths[7] = {-1, -1, -1, -1, -1, -1, -1};
-  int32_t result = 0;
-};
-
-Disassembly Disassemble(emu::ICpu& cpu) {
-  common::CAnsiString texts[7];
-  Disassembly d;
-  d.result = cpu.Disassemble(texts[0], texts[1], texts[2], texts[3], texts[4], texts[5],
-                             texts[6], &d.kind, &d.widths[0], &d.widths[1], &d.widths[2],
-                             &d.widths[3], &d.widths[4], &d.widths[5], &d.widths[6]);
-  std::string* fields[7] = {&d.address, &d.bytes, &d.mnemonic, &d.flags,
-                            &d.effect,  &d.extra1, &d.extra2};
-  for (int i = 0; i < 7; ++i) *fields[i] = texts[i].GetAnsi();
-  return d;
-}
 
 struct Case {
   std::vector<uint8_t> bytes;
@@ -43,7 +27,7 @@ struct Case {
 // the alternate set AF' = 1122h, BC' = 3344h, DE' = 5566h, HL' = 7788h; bytes
 // 05h 06h at 9000h, 81h at 9005h, the stack word 0203h at 9100h.
 void Prepare(CZ80Rig& rig, const Case& c) {
-  for (size_t i = 0; i < c.bytes.size(); ++i) rig.Ram(c.pc + static_cast<uint32_t>(i)) = c.bytes[i];
+  rig.Put(c.pc, c.bytes);
   rig.Ram(0x9000) = 0x05;
   rig.Ram(0x9001) = 0x06;
   rig.Ram(0x9005) = 0x81;
@@ -153,8 +137,8 @@ INSTANTIATE_TEST_SUITE_P(
         Case{{0xC7}, 0x0100, 0, 0, 0, 0, 0, "RST 0", "*int 0 (00h)", "C7", 1, 1},
         Case{{0xFF}, 0x0100, 0, 0, 0, 0, 0, "RST 7", "*int 7 (38h)", "FF", 1, 1},
         Case{{0x76}, 0x0100, 0, 0, 0, 0, 0, "HLT", "halt (until h/w interrupt)", "76", 1, 1},
-        Case{{0xF5}, 0x0100, 0x12, 0x34, 0, 0, 0x0000, "PUSH AF", "push AF=1234h =>([SP-2]=[FFFEh])",
-             "F5", 0, 1},
+        Case{{0xF5}, 0x0100, 0x12, 0x34, 0, 0, 0x0000, "PUSH AF",
+             "push AF=1234h =>([SP-2]=[FFFEh])", "F5", 0, 1},
         Case{{0xD1}, 0x0100, 0, 0, 0, 0, 0x9100, "POP DE", "pop DE:=0203h <=([SP]=[9100h])+2", "D1",
              0, 1},
         Case{{0xC9}, 0x0100, 0, 0, 0, 0, 0x9100, "RET", "*ret 0203h", "C9", 2, 1},
@@ -185,15 +169,15 @@ INSTANTIATE_TEST_SUITE_P(
              "testbit 7,([HL]=[9000h]=05h) ? 0 (ZF:=1)", "CB7E", 0, 2},
         Case{{0xCB, 0x47}, 0x0100, 0x13, 0, 0, 0, 0, "BIT 0,A", "testbit 0,(A=13h) ? 1 (zf:=0)",
              "CB47", 0, 2},
-        Case{{0xCB, 0x87}, 0x0100, 0x13, 0, 0, 0, 0, "RES 0,A", "clearbit 0,(A=13h):=12h", "CB87", 0,
-             2},
+        Case{{0xCB, 0x87}, 0x0100, 0x13, 0, 0, 0, 0, "RES 0,A", "clearbit 0,(A=13h):=12h", "CB87",
+             0, 2},
         Case{{0xCB, 0xFE}, 0x0100, 0, 0, 0, 0x9000, 0, "SET 7,[HL]",
              "setbit 7,([HL]=[9000h]=05h):=85h", "CBFE", 0, 2},
         Case{{0xED, 0x78}, 0x0100, 0, 0, 0x1234, 0, 0, "IN A,(BC)", "in A,(BC=1234h)", "ED78", 0,
              2},
         Case{{0xED, 0x70}, 0x0100, 0, 0, 0x1234, 0, 0, "IN (BC)", "in (BC=1234h)", "ED70", 0, 2},
-        Case{{0xED, 0x59}, 0x0100, 0, 0, 0x1234, 0, 0, "OUT (BC),E", "out (BC=1234h),E:=55h", "ED59",
-             0, 2},
+        Case{{0xED, 0x59}, 0x0100, 0, 0, 0x1234, 0, 0, "OUT (BC),E", "out (BC=1234h),E:=55h",
+             "ED59", 0, 2},
         Case{{0xED, 0x71}, 0x0100, 0, 0, 0x1234, 0, 0, "OUT (BC),0", "out (BC=1234h),0", "ED71", 0,
              2},
         Case{{0xED, 0x52}, 0x0100, 0, 0, 0, 0, 0, "SBC HL,R16", "(todo)", "ED52", 0, 2},
@@ -301,7 +285,7 @@ TEST(Z80Disassembler, FailedReadsKeepWhatWasWritten) {
       {{}, 0x0400, 0, "???", "", 2},
   };
   for (const Failure& f : failures) {
-    for (size_t i = 0; i < f.bytes.size(); ++i) rig.Ram(f.pc + static_cast<uint32_t>(i)) = f.bytes[i];
+    rig.Put(f.pc, f.bytes);
     rig.cpu.regs.pc = f.pc;
     rig.cpu.regs.sp = f.sp;
     const Disassembly d = Disassemble(rig.cpu);

@@ -5,12 +5,13 @@
 #include <string>
 #include <vector>
 
+#include "cpu/cpu_probe.h"
 #include "cpu/z80_rig.h"
 #include "emu/cpu/z80_tables.h"
 
 namespace {
 
-using z80test::CZ80Machine;
+using cputest::CBreakingMachine;
 using z80test::CZ80Rig;
 
 TEST(Z80Execute, ZeroBudgetRunsExactlyOneInstruction) {
@@ -65,7 +66,7 @@ TEST_P(Z80Branches, TakenAndNotTakenCosts) {
   rig.cpu.regs.sp = 0x8000;
   rig.Ram(0x8000) = 0x00;  // a return address of 3000h
   rig.Ram(0x8001) = 0x30;
-  for (size_t i = 0; i < c.bytes.size(); ++i) rig.Ram(0x0100 + static_cast<uint32_t>(i)) = c.bytes[i];
+  rig.Put(0x0100, c.bytes);
   rig.cpu.regs.pc = 0x0100;
   rig.cpu.regs.f = c.f;
   rig.cpu.regs.bc = static_cast<uint16_t>(c.b << 8);
@@ -203,7 +204,7 @@ TEST(Z80Execute, EdWithoutMeaningInItsRowIsANopBeforeTheByte) {
 
 TEST(Z80Execute, InvalidEdPairIsSkippedOrBreaks) {
   CZ80Rig rig;
-  CZ80Machine machine(&rig.cpu);
+  CBreakingMachine machine(&rig.cpu);
   rig.AttachMachine(&machine);
   rig.Load(0x0100, {0xED, 0x00, 0x00});
   EXPECT_EQ(rig.Step(), 8);
@@ -354,7 +355,7 @@ class Z80Flags : public testing::TestWithParam<FlagCase> {};
 TEST_P(Z80Flags, ResultAndFlags) {
   const FlagCase& c = GetParam();
   CZ80Rig rig;
-  for (size_t i = 0; i < c.bytes.size(); ++i) rig.Ram(0x0100 + static_cast<uint32_t>(i)) = c.bytes[i];
+  rig.Put(0x0100, c.bytes);
   rig.cpu.regs.pc = 0x0100;
   rig.cpu.regs.a = c.a;
   rig.cpu.regs.f = c.f;
@@ -459,7 +460,8 @@ struct PortLog {
 };
 
 bool LogWrite(void* context, uint32_t port, uint32_t, const void* source) {
-  static_cast<PortLog*>(context)->writes.push_back(port << 8 | *static_cast<const uint8_t*>(source));
+  const uint8_t value = *static_cast<const uint8_t*>(source);
+  static_cast<PortLog*>(context)->writes.push_back(port << 8 | value);
   return true;
 }
 

@@ -225,4 +225,53 @@ TEST(Z80Interrupts, AcceptedModeOneEntryIsAStepOfItsOwn) {
   EXPECT_EQ(rig.cpu.regs.pc, 0x0038);
 }
 
+TEST(Z80Interrupts, EiThenHaltTakesAnInterruptRaisedWhileHaltedAtTheNextStep) {
+  CZ80Rig rig;
+  rig.cpu.regs.sp = 0x8000;
+  rig.cpu.SetInterruptMode(1);
+  rig.cpu.SetRecheck(false);  // no line raised since the last poll
+  rig.Load(0x0100, {0xFB, 0x76});  // EI; HALT
+  EXPECT_EQ(rig.Step(), 4);
+  EXPECT_EQ(rig.Step(), 4);  // the HALT uses up the delay
+  EXPECT_EQ(rig.Step(), 4);  // nothing pending: the polls stop
+  EXPECT_FALSE(rig.cpu.RecheckRequested());
+  rig.RequestInterrupt(0x38);
+  EXPECT_EQ(rig.Step(), 13);
+  EXPECT_EQ(rig.RamWord(0x7FFE), 0x0102);
+}
+
+TEST(Z80Interrupts, EveryEntryEndsTheHalt) {
+  CZ80Rig rig;
+  Prepare(rig, 1);
+  rig.Load(0x1000, {0x76});
+  rig.Ram(0x0038) = 0xFB;  // EI; RET
+  rig.Ram(0x0039) = 0xC9;
+  rig.Step();
+  rig.Ram(0x1000) = 0x00;  // the HALT byte changes while halted
+  rig.RequestInterrupt(0x38);
+  EXPECT_EQ(rig.Step(), 13);
+  EXPECT_EQ(rig.RamWord(0x7FFE), 0x1000);  // nothing to step over
+  EXPECT_FALSE(rig.cpu.IsHalted());
+  rig.Step();
+  rig.Step();
+  EXPECT_EQ(rig.cpu.regs.pc, 0x1000);
+  // A HALT there now has not run: the next interrupt returns to it.
+  rig.Ram(0x1000) = 0x76;
+  rig.RequestInterrupt(0x38);
+  EXPECT_EQ(rig.Step(), 13);
+  EXPECT_EQ(rig.RamWord(0x7FFE), 0x1000);
+}
+
+TEST(Z80Interrupts, InterfaceEnableFlagSetsBothFlipFlops) {
+  CZ80Rig rig;
+  emu::ICpu& cpu = rig.cpu;
+  cpu.SetInterruptsEnabled(true);
+  EXPECT_TRUE(rig.cpu.GetIff1());
+  EXPECT_TRUE(rig.cpu.GetIff2());
+  EXPECT_TRUE(cpu.AreInterruptsEnabled());
+  cpu.SetInterruptsEnabled(false);
+  EXPECT_FALSE(rig.cpu.GetIff1());
+  EXPECT_FALSE(rig.cpu.GetIff2());
+}
+
 }  // namespace

@@ -27,25 +27,6 @@ bool CZ80Interrupts::Acknowledge(uint8_t flag, int32_t* number, int32_t* codeOut
   return true;
 }
 
-bool CZ80Machine::RequestBreak(bool*, bool*) {
-  ++requests;
-  if (!grant) return false;
-  cpu_->Break();
-  return true;
-}
-
-std::vector<std::string> CZ80Machine::Lines() {
-  console.FlushPending();
-  std::vector<std::string> lines;
-  for (int i = 0; i < console.GetLineCount(); ++i) {
-    common::CAnsiString text;
-    uint32_t colour = 0;
-    console.GetLine(i, text, &colour);
-    if (!text.IsEmpty()) lines.emplace_back(text.GetAnsi());
-  }
-  return lines;
-}
-
 CZ80Rig::CZ80Rig() {
   int32_t rate = 0;
   started = memory.AllocateRam(0x10000, 0) && memory.Start(&rate) && ports.Start(&rate);
@@ -66,7 +47,7 @@ void CZ80Rig::Load(uint16_t address, std::initializer_list<uint8_t> bytes) {
   cpu.regs.pc = address;
 }
 
-void CZ80Rig::AttachMachine(CZ80Machine* machine) {
+void CZ80Rig::AttachMachine(emu::IMachine* machine) {
   cpu.Bind(machine, nullptr, &memory, &ports, &interrupts, nullptr, nullptr, nullptr, nullptr);
 }
 

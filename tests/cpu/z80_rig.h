@@ -5,10 +5,8 @@
 // them with its page tables published.
 #include <cstdint>
 #include <initializer_list>
-#include <string>
 #include <vector>
 
-#include "common/text_console.h"
 
 #include "emu/cpu/z80.h"
 #include "emu/framework/interrupt_service.h"
@@ -52,32 +50,6 @@ class CZ80Interrupts : public emu::IInterruptService {
   std::vector<int32_t> tableBIndexes;
 };
 
-// A machine with a console that grants every break request (by breaking
-// the CPU) unless told not to.
-class CZ80Machine : public emu::IMachine {
- public:
-  explicit CZ80Machine(emu::ICpu* cpu) : cpu_(cpu) {}
-  emu::ICpu* GetCpu() override { return cpu_; }
-  common::CTextConsole* GetConsole() override { return &console; }
-  bool IsLoadingState() override { return false; }
-  bool CanContinue(int32_t) override { return true; }
-  void GetCpuFrequency(int64_t* out) override { *out = 0; }
-  void GetCpuTime(int64_t* out) override { *out = 0; }
-  bool RebindResources(emu::CResourceBinding*) override { return true; }
-  void WakeCpus() override {}
-  void HoldBreaks(bool) override {}
-  bool RequestBreak(bool*, bool*) override;
-  // The console's lines.
-  std::vector<std::string> Lines();
-
-  int requests = 0;
-  bool grant = true;
-  common::CTextConsole console;
-
- private:
-  emu::ICpu* cpu_;
-};
-
 class CZ80Rig {
  public:
   CZ80Rig();
@@ -86,13 +58,19 @@ class CZ80Rig {
   // Bytes at an address; PC := address.
   void Load(uint16_t address, std::initializer_list<uint8_t> bytes);
   uint8_t& Ram(uint32_t address) { return memory.GetRam()[address & 0xFFFF]; }
-  uint16_t RamWord(uint32_t address) { return static_cast<uint16_t>(Ram(address) | Ram(address + 1) << 8); }
+  uint16_t RamWord(uint32_t address) {
+    return static_cast<uint16_t>(Ram(address) | Ram(address + 1) << 8);
+  }
+  // Bytes at an address; PC stays.
+  void Put(uint32_t address, const std::vector<uint8_t>& bytes) {
+    for (uint8_t byte : bytes) Ram(address++) = byte;
+  }
   // One step (Execute(0)); answers the cycles it took.
   int32_t Step() { return cpu.Execute(0); }
   // An interrupt request at the source, and the CPU told to poll.
   void RequestInterrupt(int32_t vector);
-  // Binds the core to the machine (trace lines and breaks).
-  void AttachMachine(CZ80Machine* machine);
+  // Binds the core to a machine (trace lines and breaks).
+  void AttachMachine(emu::IMachine* machine);
 
   emu::CMemoryMap memory;
   emu::CPortMap ports;

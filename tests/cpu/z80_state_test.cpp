@@ -6,6 +6,7 @@
 
 #include "common/stream.h"
 #include "common/tagged_archive.h"
+#include "cpu/cpu_probe.h"
 #include "cpu/cpu_rig.h"
 #include "cpu/z80_rig.h"
 #include "support/state_roundtrip.h"
@@ -13,24 +14,9 @@
 namespace {
 
 using cputest::CRecordBytes;
+using cputest::Load;
+using cputest::Save;
 using z80test::CZ80Rig;
-
-std::vector<uint8_t> Save(emu::CCpuZ80& cpu) {
-  common::CMemoryStream stream;
-  stream.Open(0, -1);
-  common::CTaggedArchive archive(&stream, false);
-  EXPECT_TRUE(cpu.SaveStateData(archive));
-  return cputest::StreamBytes(stream);
-}
-
-bool Load(emu::CCpuZ80& cpu, const std::vector<uint8_t>& bytes) {
-  common::CMemoryStream stream;
-  stream.Open(0, -1);
-  stream.Write(bytes.data(), static_cast<int64_t>(bytes.size()));
-  stream.Seek(0);
-  common::CTaggedArchive archive(&stream, false);
-  return cpu.LoadStateData(archive, nullptr);
-}
 
 // The core on a CALL that did not fit: 10 of its 17 cycles charged.
 void SuspendACall(CZ80Rig& rig) {
@@ -173,6 +159,21 @@ TEST(Z80State, VersionOtherThanZeroOrAMissingItemFailsTheLoad) {
   EXPECT_FALSE(Load(other.cpu, cut));
   EXPECT_EQ(other.cpu.regs.a, 0x66);
   EXPECT_TRUE(Load(other.cpu, bytes));
+}
+
+TEST(Z80State, SuspendedCyclesMustBeLessThanTheOpcodeCount) {
+  CZ80Rig rig;
+  SuspendACall(rig);  // 10 of CALL's 17
+  std::vector<uint8_t> bytes = Save(rig.cpu);
+  const std::vector<uint8_t> ten = CRecordBytes().I32("PCYCL", 10).Bytes();
+  auto at = std::search(bytes.begin(), bytes.end(), ten.begin(), ten.end());
+  ASSERT_NE(at, bytes.end());
+  for (int32_t cycles : {16, 17, 40}) {
+    const std::vector<uint8_t> other = CRecordBytes().I32("PCYCL", cycles).Bytes();
+    std::copy(other.begin(), other.end(), at);
+    CZ80Rig fresh;
+    EXPECT_EQ(Load(fresh.cpu, bytes), cycles < 17) << cycles;
+  }
 }
 
 TEST(Z80State, CountsAreStoredSignExtendedAndLoadedAs32Bits) {
