@@ -2,10 +2,6 @@
 // an effect text that shows, with the live register and memory values, what
 // the instruction would do now. Every memory access is a peek; nothing of the
 // emulated machine changes.
-#include <cstdarg>
-#include <cstdio>
-#include <cstring>
-
 #include "emu/cpu/disassembly_text.h"
 #include "emu/cpu/i8080.h"
 #include "emu/cpu/i8080_tables.h"

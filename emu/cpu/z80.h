@@ -19,8 +19,6 @@
 
 namespace emu {
 
-class CCpuZ80;
-
 // Called every interval + 1 instructions with the interval, which it may
 // change; false removes it.
 using InstructionCountHook = bool (*)(void* context, int32_t* interval, ICpu* cpu);
