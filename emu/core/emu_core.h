@@ -311,8 +311,9 @@ class CEmuCore {
   void FinishStep(ICpu* cpu);
   void ServeHold();
   void EndFiftieth();
-  // Cuts a budget at the next CPU-timed event; the excess goes to heldBack.
-  void CutBudget(ICpu* cpu, int32_t* budget);
+  // Cuts a budget at the next CPU-timed event (countdown: the CPU's count of
+  // cycles to it); the excess goes to heldBack.
+  void CutBudget(ICpu* cpu, int32_t countdown, int32_t* budget);
   void MeasureTiming(bool withDeadline);
   void RequestConsoleView();
   void PrintInstruction();

@@ -116,8 +116,7 @@ void CEmuCore::MeasureTiming(bool withDeadline) {
   }
 }
 
-void CEmuCore::CutBudget(ICpu* cpu, int32_t* budget) {
-  const int32_t countdown = cpu->GetCyclesToNextEvent();
+void CEmuCore::CutBudget(ICpu* cpu, int32_t countdown, int32_t* budget) {
   if (countdown < *budget) {
     run_.heldBack = *budget - countdown;
     *budget = countdown;
@@ -161,7 +160,7 @@ bool CEmuCore::BeginRun() {
 
   cpu->StartEvents();
   machine_->RunBusEvents();
-  CutBudget(cpu, &r.stepBudget);
+  CutBudget(cpu, cpu->GetCyclesToNextEvent(), &r.stepBudget);
   machine_->SetBreakCallback(&CEmuCore::BreakCallback, this);
   {
     common::CLockGuard input(&inputLock_);
@@ -279,8 +278,8 @@ CEmuCore::ERunResult CEmuCore::RunFiftieth() {
   bool ended = false;
   for (;;) {
     if (ended) return kRunFiftieth;
-    // ---- The check ----
-    if (checkRequests_.exchange(false)) {
+    // ---- The check (one plain load while nothing is asked) ----
+    if (checkRequests_.load(std::memory_order_relaxed) && checkRequests_.exchange(false)) {
       if (idleRequest_.load()) return kRunLeave;
       if (printInstructionRequest_.exchange(false)) PrintInstruction();
       if (holdCount_.load() > 0 || paused_.load()) {
@@ -325,19 +324,21 @@ CEmuCore::ERunResult CEmuCore::RunFiftieth() {
 
     for (;;) {
       // ---- The tick ----
-      cpu->SetCyclesToNextEvent(cpu->GetCyclesToNextEvent() + r.stepBudget);
+      int32_t countdown = cpu->GetCyclesToNextEvent() + r.stepBudget;
+      cpu->SetCyclesToNextEvent(countdown);
       r.stepBudget += r.heldBack;
       r.heldBack = 0;
-      if (cpu->GetCyclesToNextEvent() <= 0) {
+      if (countdown <= 0) {
         cpu->RunEvents();
+        countdown = cpu->GetCyclesToNextEvent();
         if (r.budgetSaved) {
           // A break inside an event.
-          if (r.savedBudget > 0) CutBudget(cpu, &r.savedBudget);
+          if (r.savedBudget > 0) CutBudget(cpu, countdown, &r.savedBudget);
           break;
         }
       }
       if (r.stepBudget > 0) {
-        CutBudget(cpu, &r.stepBudget);
+        CutBudget(cpu, countdown, &r.stepBudget);
         break;
       }
       // ---- The end of the step ----
@@ -366,8 +367,8 @@ CEmuCore::ERunResult CEmuCore::RunFiftieth() {
       }
       r.sliceRemainder -= share;
       r.stepBudget = budget;
-      CutBudget(cpu, &r.stepBudget);
-      const bool realTime = realTime_.load();
+      CutBudget(cpu, countdown, &r.stepBudget);
+      const bool realTime = realTime_.load(std::memory_order_relaxed);
       if (realTime != r.pacing) {
         r.deadline = clock_->GetCounter() + r.countsPerFiftieth;
         r.secondEnd = r.secondStart + r.frequency;

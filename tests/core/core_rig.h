@@ -12,7 +12,6 @@
 //   0005 OUT 10h        0007 INR A       0008 CALL 0010h   000B JMP 0005h
 //   0010 NOP            0011 RET
 // One pass of the loop takes 56 cycles.
-#include <gtest/gtest.h>
 
 #include <atomic>
 #include <chrono>

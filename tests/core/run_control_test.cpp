@@ -201,6 +201,20 @@ TEST_F(RunControl, ShutdownWhileRunningOrParkedEndsTheThread) {
   EXPECT_FALSE(core().GetWorker().IsRunning());
 }
 
+TEST_F(RunControl, AShutdownRightAfterTheStartFindsTheThreadWhereverItIs) {
+  // The wake of the shutdown may come before the thread first parks: it is
+  // kept, and the thread never parks again.
+  rig_.reset();
+  for (int cycle = 0; cycle < 200; ++cycle) {
+    CCoreRig rig;
+    ASSERT_TRUE(rig.core->StartThread());
+    if (cycle % 2) rig.core->StartEmulation(cycle % 4 == 1, false);
+    rig.core->Shutdown();
+    ASSERT_FALSE(rig.core->IsAlive());
+    ASSERT_FALSE(rig.core->GetWorker().IsRunning());
+  }
+}
+
 TEST_F(RunControl, ManyCyclesOfStartPauseStepResumeStopAndShutdown) {
   // Under ThreadSanitizer this finds a race or a lock-order inversion; a
   // deadlock or a hanging shutdown fails the time-out of the test run.
