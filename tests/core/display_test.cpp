@@ -5,7 +5,7 @@
 #include <string>
 
 #include "common/text.h"
-#include "core/core_rig.h"
+#include "core/core_fixture.h"
 #include "emu/cpu/cpu.h"
 #include "emu/framework/drive_manager.h"
 #include "support/program_folders.h"
@@ -178,17 +178,7 @@ TEST_F(StatusText, AMachineWithoutANameIsUnknown) {
   EXPECT_EQ(Text(*rig.core), u"Unknown (CPU=3.00 MHz)");
 }
 
-class DisplayRefresh : public testing::Test {
- protected:
-  void SetUp() override {
-    folders_.Plain();
-    rig_.reset(new CCoreRig());
-    ASSERT_TRUE(rig_->core->StartThread());
-  }
-  void TearDown() override { rig_.reset(); }
-  testsupport::CProgramFolders folders_;
-  std::unique_ptr<CCoreRig> rig_;
-};
+using DisplayRefresh = coretest::ThreadedCoreTest;
 
 TEST_F(DisplayRefresh, OnlyPresentationsOfTheScreenAreCountedIntoFramesPerSecond) {
   emu::CEmuCore& core = *rig_->core;

@@ -5,36 +5,24 @@
 #include <utility>
 #include <vector>
 
-#include "core/core_rig.h"
-#include "support/program_folders.h"
+#include "core/core_fixture.h"
 
 namespace {
 
-using coretest::CCoreRig;
-using coretest::CFakeClock;
 using Keys = std::vector<std::pair<int32_t, bool>>;
 
 uint16_t Key(int32_t code, bool down) {
   return static_cast<uint16_t>((code << 8) | 0x02 | (down ? 0x01 : 0x00));
 }
 
-class InputQueue : public testing::Test {
+class InputQueue : public coretest::ClockedCoreTest {
  protected:
   void SetUp() override {
-    folders_.Plain();
-    rig_.reset(new CCoreRig());
-    core().SetRunClock(&clock_);
+    ClockedCoreTest::SetUp();
     core().GetSynchronization() = false;
   }
-  void TearDown() override { rig_.reset(); }
-
-  emu::CEmuCore& core() { return *rig_->core; }
   // The words posted now reach the machine within the next fiftieth.
-  void Deliver() { ASSERT_EQ(core().RunFiftieth(), emu::CEmuCore::kRunFiftieth); }
-
-  testsupport::CProgramFolders folders_;
-  CFakeClock clock_;
-  std::unique_ptr<CCoreRig> rig_;
+  void Deliver() { RunFiftieths(1); }
 };
 
 TEST_F(InputQueue, AFullHalfKeeps255WordsAndTheOverflowWord) {
@@ -109,16 +97,8 @@ TEST_F(InputQueue, AResetQueueReleasesEverythingOnBothHalves) {
   }
 }
 
-class HostKeys : public testing::Test {
+class HostKeys : public coretest::ThreadedCoreTest {
  protected:
-  void SetUp() override {
-    folders_.Plain();
-    rig_.reset(new CCoreRig());
-    ASSERT_TRUE(core().StartThread());
-  }
-  void TearDown() override { rig_.reset(); }
-  emu::CEmuCore& core() { return *rig_->core; }
-
   // The words the core posts for the keys, read while the loop is held
   // (it then swaps no halves).
   std::vector<uint16_t> Posted(const std::vector<std::pair<int32_t, bool>>& keys) {
@@ -133,9 +113,6 @@ class HostKeys : public testing::Test {
     core().HoldAtSafePoint(false);
     return words;
   }
-
-  testsupport::CProgramFolders folders_;
-  std::unique_ptr<CCoreRig> rig_;
 };
 
 TEST_F(HostKeys, OnlyARunningEmulationViewPostsKeys) {

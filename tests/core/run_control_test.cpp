@@ -4,25 +4,15 @@
 
 #include <string>
 
-#include "core/core_rig.h"
-#include "support/program_folders.h"
+#include "core/core_fixture.h"
 
 namespace {
 
 using coretest::CCoreRig;
 using coretest::WaitFor;
 
-class RunControl : public testing::Test {
- protected:
-  void SetUp() override {
-    folders_.Plain();
-    rig_.reset(new CCoreRig());
-    ASSERT_TRUE(core().StartThread());
-  }
-  void TearDown() override { rig_.reset(); }
-
-  emu::CEmuCore& core() { return *rig_->core; }
-  // Starts in break mode; the run loop stands in its hold.
+class RunControl : public coretest::ThreadedCoreTest {
+ protected:  // Starts in break mode; the run loop stands in its hold.
   void StartInBreak() {
     ASSERT_TRUE(core().StartEmulation(true, true));
     ASSERT_TRUE(core().IsPaused());
@@ -33,9 +23,6 @@ class RunControl : public testing::Test {
     return WaitFor([this] { return core().IsPaused() && core().GetStepCount() == 0; }) &&
            core().HoldAtSafePoint(true) && core().HoldAtSafePoint(false);
   }
-
-  testsupport::CProgramFolders folders_;
-  std::unique_ptr<CCoreRig> rig_;
 };
 
 TEST_F(RunControl, TheThreadStartsOnceAndEndsForGood) {

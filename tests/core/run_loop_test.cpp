@@ -5,35 +5,14 @@
 #include <cstdlib>
 #include <vector>
 
-#include "core/core_rig.h"
+#include "core/core_fixture.h"
 #include "emu/framework/event_bus.h"
-#include "support/program_folders.h"
 
 namespace {
 
-using coretest::CCoreRig;
 using coretest::CFakeClock;
 
-class RunLoop : public testing::Test {
- protected:
-  void SetUp() override {
-    folders_.Plain();
-    rig_.reset(new CCoreRig());
-    core().SetRunClock(&clock_);
-    core().SetSingleProcessor(false);
-  }
-  void TearDown() override { rig_.reset(); }
-
-  emu::CEmuCore& core() { return *rig_->core; }
-  // Runs calls of RunFiftieth until count fiftieths have ended.
-  void RunFiftieths(int count) {
-    for (int i = 0; i < count; ++i) ASSERT_EQ(core().RunFiftieth(), emu::CEmuCore::kRunFiftieth);
-  }
-
-  testsupport::CProgramFolders folders_;
-  CFakeClock clock_;
-  std::unique_ptr<CCoreRig> rig_;
-};
+using RunLoop = coretest::ClockedCoreTest;
 
 TEST_F(RunLoop, UnpacedSecondsRunTheirCyclesTicksAndSoundBlocks) {
   core().GetSynchronization() = false;

@@ -10,10 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "core/core_rig.h"
+#include "core/core_fixture.h"
 #include "framework/archive_bytes.h"
 #include "support/file_helpers.h"
-#include "support/program_folders.h"
 
 namespace {
 
@@ -56,17 +55,8 @@ void PutInt32(Bytes* bytes, size_t at, int32_t value) {
   for (int i = 0; i < 4; ++i) (*bytes)[at + i] = static_cast<uint8_t>(static_cast<uint32_t>(value) >> (8 * i));
 }
 
-class StateFile : public testing::Test {
- protected:
-  void SetUp() override {
-    folders_.Plain();
-    rig_.reset(new CCoreRig());
-    ASSERT_TRUE(core().StartThread());
-  }
-  void TearDown() override { rig_.reset(); }
-
-  emu::CEmuCore& core() { return *rig_->core; }
-  // Runs the program for a while, then enters break mode.
+class StateFile : public coretest::ThreadedCoreTest {
+ protected:  // Runs the program for a while, then enters break mode.
   void RunThenBreak() {
     ASSERT_TRUE(core().StartEmulation(false, false));
     ASSERT_TRUE(WaitFor([this] { return rig_->Device()->writes.load() > 200; }));
@@ -78,9 +68,6 @@ class StateFile : public testing::Test {
   std::u16string StatePath(const char16_t* name = u"testpc.sav") const {
     return StatesFolder() + u"/" + name;
   }
-
-  testsupport::CProgramFolders folders_;
-  std::unique_ptr<CCoreRig> rig_;
 };
 
 TEST_F(StateFile, SaveLoadSaveGivesTheSameBytes) {
