@@ -83,6 +83,20 @@ TEST_F(StateFile, SaveLoadSaveGivesTheSameBytes) {
   EXPECT_TRUE(core().TakeUiChanged());
 }
 
+TEST_F(StateFile, AStateWrittenOverALongerOneEndsWhereItEnds) {
+  RunThenBreak();
+  const Bytes state = SaveBytes(core());
+  common::CMemoryStream stream;
+  ASSERT_TRUE(stream.Open(0, -1));
+  const Bytes longer(state.size() + 100, 0xAA);
+  ASSERT_EQ(stream.Write(longer.data(), static_cast<int64_t>(longer.size())),
+            static_cast<int64_t>(longer.size()));
+  ASSERT_TRUE(core().SaveState(stream, false, true));
+  EXPECT_EQ(LastLine(), "State saved to memory");
+  ASSERT_EQ(stream.GetSize(), static_cast<int64_t>(state.size()));
+  EXPECT_EQ(Bytes(stream.GetBuffer(), stream.GetBuffer() + stream.GetSize()), state);
+}
+
 TEST_F(StateFile, TheStateIsTheOuterGroupAroundTheRunLoopsGroup) {
   RunThenBreak();
   const Bytes state = SaveBytes(core());
