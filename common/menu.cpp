@@ -290,6 +290,18 @@ CMenu* CMenuItem::AddAtomicCheckItem(const CString& text, CAtomicBool* variable,
   return item;
 }
 
+CMenu* CMenuItem::AddAtomicCheckItemById(int32_t textId, CAtomicBool* variable, bool value,
+                                         bool* enableVariable, bool enableValue) {
+  CMenu* item =
+      AddAtomicCheckItem(common::GetText(textId), variable, value, enableVariable, enableValue);
+  if (item) item->SetTextId(textId);
+  return item;
+}
+
+bool CMenuItem::BindEnableToAtomic(CAtomicBool* variable, bool value) {
+  return Append(enableBindings_, Binding::kAtomicBool, variable, nullptr, value);
+}
+
 bool CMenuItem::BindCheckToAtomic(CAtomicBool* variable, bool value) {
   if (!Append(checkBindings_, Binding::kAtomicBool, variable, nullptr, value)) return false;
   checkItem_ = true;

@@ -106,7 +106,13 @@ class CMenu {
   // the actions that invert, set or set a run of such bools.
   virtual CMenu* AddAtomicCheckItem(const CString& text, CAtomicBool* variable, bool value = true,
                                     bool* enableVariable = nullptr, bool enableValue = true) = 0;
+  // The same with the language text of textId (it follows SetTextId).
+  virtual CMenu* AddAtomicCheckItemById(int32_t textId, CAtomicBool* variable, bool value = true,
+                                        bool* enableVariable = nullptr,
+                                        bool enableValue = true) = 0;
   virtual bool BindCheckToAtomic(CAtomicBool* variable, bool value) = 0;
+  // Enabled while *variable == value (any enable binding that holds is enough).
+  virtual bool BindEnableToAtomic(CAtomicBool* variable, bool value) = 0;
   virtual bool AddActionAtomicToggle(CAtomicBool* variable) = 0;
   virtual bool AddActionAtomicBool(CAtomicBool* variable, bool value) = 0;
   virtual bool AddActionAtomicBoolArray(CAtomicBool* first, bool value, int count) = 0;
@@ -224,7 +230,10 @@ class CMenuItem : public CMenu {
   void SetCallback(void* userData, Callback callback) override;
   CMenu* AddAtomicCheckItem(const CString& text, CAtomicBool* variable, bool value = true,
                             bool* enableVariable = nullptr, bool enableValue = true) override;
+  CMenu* AddAtomicCheckItemById(int32_t textId, CAtomicBool* variable, bool value = true,
+                                bool* enableVariable = nullptr, bool enableValue = true) override;
   bool BindCheckToAtomic(CAtomicBool* variable, bool value) override;
+  bool BindEnableToAtomic(CAtomicBool* variable, bool value) override;
   bool AddActionAtomicToggle(CAtomicBool* variable) override;
   bool AddActionAtomicBool(CAtomicBool* variable, bool value) override;
   bool AddActionAtomicBoolArray(CAtomicBool* first, bool value, int count) override;

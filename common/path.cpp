@@ -115,6 +115,11 @@ bool CreateFolder(const CPath& path) {
   return IsDirectory(path);
 }
 
+bool ReplaceFile(const CPath& from, const CPath& to) {
+  if (from.IsEmpty() || to.IsEmpty()) return false;
+  return sys::FileReplace(from.GetWide(), to.GetWide());
+}
+
 bool RemoveFile(const CPath& path) {
   if (path.IsEmpty()) return false;
   if (sys::RemoveFile(path.GetWide())) return true;

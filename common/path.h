@@ -3,6 +3,13 @@
 #include "common/string.h"
 #include "common/system.h"
 
+// <windows.h> turns ReplaceFile into ReplaceFileW; the name below is ours. A
+// Windows source that needs both includes <windows.h> first and calls the
+// Win32 function as ReplaceFileW.
+#ifdef ReplaceFile
+#undef ReplaceFile
+#endif
+
 namespace common {
 
 // A wide string holding a file path.
@@ -68,5 +75,10 @@ bool CreateFolder(const CPath& path);
 // True when no file of that name exists afterwards; a folder is not removed
 // and gives false.
 bool RemoveFile(const CPath& path);
+// The last step of every "write a temporary file, then replace" save: the
+// file from takes the place of the file to in one step (sys::FileReplace).
+// False, with both files as they were, when from is not a file, to is a
+// folder or the system refuses.
+bool ReplaceFile(const CPath& from, const CPath& to);
 
 }  // namespace common

@@ -144,6 +144,14 @@ bool MakeDirectory(const WideChar* path);
 // Files only: true when the file was removed or nothing of that name exists;
 // false for a folder and when the removal failed.
 bool RemoveFile(const WideChar* path);
+// Moves the file from onto the name to, replacing a file of that name in one
+// step: a reader finds either the old file or the new one, never a part.
+// Windows: MoveFileExW with MOVEFILE_REPLACE_EXISTING and
+// MOVEFILE_WRITE_THROUGH (the move is on the disk when it answers); POSIX:
+// rename. False, with both names as they were, when from is not a regular
+// file, when to is a folder or when the move fails (on Windows also for a
+// read-only to).
+bool FileReplace(const WideChar* from, const WideChar* to);
 
 }  // namespace sys
 }  // namespace common

@@ -672,5 +672,17 @@ bool RemoveFile(const WideChar* path) {
   return unlink(name.c_str()) == 0 || errno == ENOENT;
 }
 
+bool FileReplace(const WideChar* from, const WideChar* to) {
+  std::string source;
+  std::string target;
+  if (!ToUtf8(from, &source) || source.empty() || !ToUtf8(to, &target) || target.empty()) {
+    return false;
+  }
+  struct stat data;
+  if (lstat(source.c_str(), &data) != 0 || !S_ISREG(data.st_mode)) return false;
+  if (stat(target.c_str(), &data) == 0 && S_ISDIR(data.st_mode)) return false;
+  return rename(source.c_str(), target.c_str()) == 0;
+}
+
 }  // namespace sys
 }  // namespace common

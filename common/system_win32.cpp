@@ -376,5 +376,14 @@ bool RemoveFile(const WideChar* path) {
   return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND;
 }
 
+bool FileReplace(const WideChar* from, const WideChar* to) {
+  if (from == nullptr || from[0] == 0 || to == nullptr || to[0] == 0) return false;
+  const DWORD source = GetFileAttributesW(W(from));
+  if (source == INVALID_FILE_ATTRIBUTES || (source & FILE_ATTRIBUTE_DIRECTORY)) return false;
+  const DWORD target = GetFileAttributesW(W(to));
+  if (target != INVALID_FILE_ATTRIBUTES && (target & FILE_ATTRIBUTE_DIRECTORY)) return false;
+  return MoveFileExW(W(from), W(to), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
+}
+
 }  // namespace sys
 }  // namespace common

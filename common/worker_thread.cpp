@@ -77,6 +77,7 @@ bool CWorkerThread::Start(bool startPaused, int priority) {
   result_ = 1;
   CloseHandles();
   pauseRequested_ = false;
+  wakePending_ = false;
   hasExitCode_ = false;
   wakeEvent_ = sys::EventCreate(true, !startPaused);
   if (wakeEvent_ == nullptr) return false;
@@ -119,6 +120,7 @@ uint32_t CWorkerThread::ThreadProc(void* argument) {
 void CWorkerThread::RequestPause() {
   CLockGuard guard(&lock_);
   pauseRequested_ = true;
+  wakePending_ = false;
 }
 
 bool CWorkerThread::PauseHere(bool onlyIfRequested) {
@@ -129,6 +131,12 @@ bool CWorkerThread::PauseHere(bool onlyIfRequested) {
     pauseRequested_ = false;
     if (!running_ || wakeEvent_ == nullptr) return false;
     if (parked_) return true;
+    // Woken before it got here: the wake is used now instead of being lost
+    // behind the reset of the event.
+    if (wakePending_) {
+      wakePending_ = false;
+      return true;
+    }
     if (!sys::EventReset(wakeEvent_)) return false;
     parked_ = true;
     event = wakeEvent_;
@@ -147,6 +155,8 @@ bool CWorkerThread::Resume() {
       parked_ = true;
       return false;
     }
+  } else {
+    wakePending_ = true;
   }
   return true;
 }
@@ -161,6 +171,8 @@ bool CWorkerThread::Stop(int32_t timeoutMs) {
     }
     pauseRequested_ = false;
     if (parked_ && wakeEvent_ != nullptr && sys::EventSet(wakeEvent_)) parked_ = false;
+    // A thread on its way to park must not park after the stop.
+    if (!parked_) wakePending_ = true;
     if (thread_ == nullptr) return false;
     thread = thread_;
   }
@@ -181,6 +193,7 @@ bool CWorkerThread::Kill() {
   if (thread_ == nullptr) return false;
   if (!sys::ThreadTerminate(thread_, kFailedExit)) return false;
   pauseRequested_ = false;
+  wakePending_ = false;
   // The killed thread needs no lock of ours, so the short wait for its end
   // can be made while holding it.
   sys::ThreadWait(thread_, 1);

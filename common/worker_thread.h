@@ -38,12 +38,17 @@ class CWorkerThread {
   // 5 time critical; other values leave it as created. False while running,
   // without a function and when the event or the thread cannot be created.
   bool Start(bool startPaused, int priority);
-  // Sets the pause request and returns at once.
+  // Sets the pause request and returns at once; it also cancels a wake that
+  // the thread has not used yet (the later of the two counts).
   void RequestPause();
   // On the worker thread only: parks until Resume or Stop when a pause was
   // requested (or always with onlyIfRequested false). True when it parked
   // (or was parked already) and was woken; false when nothing was requested.
+  // A Resume or Stop that came while the thread was not parked yet is not
+  // lost: the next PauseHere that would park answers true at once instead.
+  // Callers therefore test their own state again after it returns.
   bool PauseHere(bool onlyIfRequested);
+  // Wakes a parked thread, or leaves the wake for its next PauseHere.
   bool Resume();
   // Waits for the function to return, up to timeoutMs (< 0 without limit);
   // a parked thread is woken first. False on time-out (nothing is closed).
@@ -73,6 +78,8 @@ class CWorkerThread {
   bool running_ = false;
   bool parked_ = false;
   bool pauseRequested_ = false;
+  // A wake that came while the thread was not parked.
+  bool wakePending_ = false;
   bool hasExitCode_ = false;
   uint32_t exitCode_ = 0;
 };

@@ -191,6 +191,17 @@ bool CCpu::SetNmiPending(bool pending) {
 
 bool CCpu::IsMaxSpeed() { return false; }
 
+// ---- Services of the devices and the emulation core ---------------------------
+
+void CCpu::SetInterruptsEnabled(bool enabled) {
+  interruptsAllowed_ = enabled;
+  if (enabled) recheckInterrupts_ = true;
+}
+
+bool CCpu::AreInterruptsEnabled() { return interruptsAllowed_; }
+
+bool CCpu::SetStackHooks(StackReadHook, StackWriteHook, void*) { return false; }
+
 int32_t CCpu::GetEffectiveFrequency() { return IsMaxSpeed() ? masterClock_ : nominalClock_; }
 
 // ---- Operations without a meaning in this system ------------------------------

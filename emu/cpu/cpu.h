@@ -81,13 +81,17 @@ class CCpu : public CDevice, public ICpu {
   void NotifyMemoryChanged() override;
   bool HasHitStatistics() override;
   void GetHitStatistics(int32_t* a, int32_t* b) override;
+  void SetInterruptsEnabled(bool enabled) override;
+  bool AreInterruptsEnabled() override;
+  // The base has no stack hooks: false.
+  bool SetStackHooks(StackReadHook read, StackWriteHook write, void* context) override;
+  int32_t GetCyclesToNextEvent() override { return cyclesToNextEvent; }
+  void SetCyclesToNextEvent(int32_t cycles) override { cyclesToNextEvent = cycles; }
 
   // ---- Time base ----
-  // Set by the emulation core before Start: on, master time runs at
-  // 1,000,000,000 ticks per second and cycles are scaled into it; off, the
-  // master clock is the nominal clock and master time is the cycle count.
-  void SetScaledTimeBase(bool on);
-  bool IsScaledTimeBase() const { return scaledTimeBase_; }
+  // Set by the emulation core before Start (see the CPU interface).
+  void SetScaledTimeBase(bool on) override;
+  bool IsScaledTimeBase() override { return scaledTimeBase_; }
   // Converts the pending events to a new time factor (the old one is still
   // in effect); called by SetCurrentFrequency.
   void RescaleEvents(double factor);

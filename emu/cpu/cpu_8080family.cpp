@@ -11,10 +11,11 @@ void CCpu8080Family::SetOpcodeHook(OpcodeHook hook, void* context) {
   opcodeContext_ = context;
 }
 
-void CCpu8080Family::SetStackHooks(StackReadHook read, StackWriteHook write, void* context) {
+bool CCpu8080Family::SetStackHooks(StackReadHook read, StackWriteHook write, void* context) {
   stackRead_ = read;
   stackWrite_ = write;
   stackContext_ = context;
+  return true;
 }
 
 bool CCpu8080Family::PushWord(uint16_t value) {

@@ -15,12 +15,7 @@ namespace emu {
 // running Execute.
 using OpcodeHook = bool (*)(void* context, ICpu* cpu, uint16_t address, int32_t* opcode,
                             int32_t mode);
-// Stack transfers of size 2. A true answer with *handled set completes the
-// transfer; with *handled clear the transfer goes to memory; false fails it.
-using StackReadHook = bool (*)(void* context, ICpu* cpu, uint16_t address, int32_t size,
-                               uint32_t* value, bool* handled, int32_t mode);
-using StackWriteHook = bool (*)(void* context, ICpu* cpu, uint16_t address, int32_t size,
-                                uint32_t value, bool* handled);
+// The stack hooks (StackReadHook, StackWriteHook) are the CPU interface's.
 
 class CCpu8080Family : public CCpu {
  public:
@@ -42,8 +37,8 @@ class CCpu8080Family : public CCpu {
   Registers regs;
 
   void SetOpcodeHook(OpcodeHook hook, void* context);
-  // Both hooks share one context; nulls remove them.
-  void SetStackHooks(StackReadHook read, StackWriteHook write, void* context);
+  // Both hooks share one context; nulls remove them. Answers true.
+  bool SetStackHooks(StackReadHook read, StackWriteHook write, void* context) override;
   bool HasStackHooks() const { return stackRead_ || stackWrite_; }
 
   // The stack transfers of both cores: the hooks first, then memory through

@@ -73,6 +73,8 @@ void CComputer::GetInfoText(common::CStringList& lines) {
 
 bool CComputer::UsesSyncFrequency() { return true; }
 
+bool CComputer::WarnsOfVSync() { return true; }
+
 common::CWideString CComputer::GetDisplayName() { return common::CWideString(GetNameString()); }
 
 }  // namespace emu

@@ -68,6 +68,9 @@ class CComputer : public CMachine {
   virtual void GetInfoText(common::CStringList& lines);
   // Whether the emulation core takes the bus rate from the user's choice.
   virtual bool UsesSyncFrequency();
+  // Whether the status line may warn that the renderer's vertical sync slows
+  // the emulation down; true in the base.
+  virtual bool WarnsOfVSync();
   virtual common::CWideString GetDisplayName();
 
   // ---- Machine settings store -----------------------------------------------

@@ -14,6 +14,15 @@ class ICpu;
 // A CPU-timed event: true keeps the event and re-arms it (the callback may
 // change *period and *value), false ends it.
 using CpuEventCallback = bool (*)(CComponent* owner, int32_t* period, int64_t* value, ICpu* cpu);
+// Hooks that take over the CPU's stack transfers (pushes, pops, calls,
+// returns and interrupt entries) of size bytes (1 or 2) at a 16-bit
+// address. A true answer with *handled set completes the transfer; with
+// *handled clear the transfer goes to memory; false fails it. mode 0 is the
+// program's access.
+using StackReadHook = bool (*)(void* context, ICpu* cpu, uint16_t address, int32_t size,
+                               uint32_t* value, bool* handled, int32_t mode);
+using StackWriteHook = bool (*)(void* context, ICpu* cpu, uint16_t address, int32_t size,
+                                uint32_t value, bool* handled);
 
 class ICpu {
  public:
@@ -78,6 +87,30 @@ class ICpu {
   virtual void StartEvents() = 0;
   virtual void RunEvents() = 0;
   virtual int32_t GetEffectiveFrequency() = 0;
+
+  // ---- What the devices and the emulation core reach through the interface ----
+  // The interrupt-enable flag that EI sets and DI and every interrupt entry
+  // clear. Setting it has the CPU look at its interrupt input again before
+  // its next instruction; unlike EI it adds no delay. A hook may change it
+  // while the CPU executes (the boot hook clears it as it leaves the boot ROM).
+  virtual void SetInterruptsEnabled(bool enabled) = 0;
+  virtual bool AreInterruptsEnabled() = 0;
+  // Installs both stack hooks with one context (the RAM disk pages the stack
+  // with them); nulls remove them. The CPU's start removes them too. False
+  // for a CPU without stack hooks, which then keeps none.
+  virtual bool SetStackHooks(StackReadHook read, StackWriteHook write, void* context) = 0;
+  // The run loop's countdown of cycles to the next CPU-timed event,
+  // 7FFFFFFFh when none is pending: the loop hands Execute no larger budget,
+  // takes what Execute used off it and calls RunEvents when it drops below 1,
+  // which sets it again.
+  virtual int32_t GetCyclesToNextEvent() = 0;
+  virtual void SetCyclesToNextEvent(int32_t cycles) = 0;
+  // The time base that the emulation core chooses before the machine starts:
+  // on, master time runs at 1,000,000,000 ticks a second and cycles are
+  // scaled into it; off, the master clock is the nominal clock and master
+  // time is the cycle count.
+  virtual void SetScaledTimeBase(bool on) = 0;
+  virtual bool IsScaledTimeBase() = 0;
 };
 
 }  // namespace emu

@@ -13,7 +13,7 @@ const char* CDevice::GetTraceId() const {
 }
 
 bool CDevice::IsStepping() const {
-  return machine_ && machine_->stepCount && *machine_->stepCount > 0;
+  return machine_ && machine_->GetStepCount() > 0;
 }
 
 // "[id] text" or, with the suffix " BREAK", "[id BREAK] text".

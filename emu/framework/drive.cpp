@@ -83,6 +83,7 @@ void CDrive::Notify(bool before) {
 void CDrive::ClearImageFlags() {
   writeActivity = false;
   readActivity = false;
+  accessed.store(false, std::memory_order_relaxed);
   modifiedWatch = false;
   modified = false;
   examined = false;

@@ -19,7 +19,20 @@
 //
 // Drives are created and destroyed only by the drive manager; devices hold
 // plain pointers to the drives they serve. A drive has no lock: its callers
-// serialise access.
+// serialise access. The one exception is `accessed`, which the serving device
+// sets on the emulation thread while the front end's indicator takes it on
+// the GUI thread; it is atomic.
+//
+// The devices and the front end know the flags under other names; each
+// meaning has one field here:
+//   image present                      latched
+//   acceptance decided (examined)      examined
+//   geometry accepted, image loaded    accepted
+//   in use (accessed)                  accessed
+//   ready                              sourceReady
+//   modified since the image was mounted  modified
+//   deleted                            destroying
+#include <atomic>
 #include <cstdint>
 
 #include "common/list.h"
@@ -64,6 +77,11 @@ class CDrive {
   common::CPath* GetLastFolder();
   // true unless a watched image was modified; then the mark is cleared.
   bool TestAndClearModified();
+  // The serving device marks the drive in use: when it selects the drive,
+  // starts a transfer or moves on to the next sector. The front end's drive
+  // indicator takes the mark (true once per marking).
+  void MarkAccessed() { accessed.store(true, std::memory_order_relaxed); }
+  bool TakeAccessed() { return accessed.exchange(false, std::memory_order_relaxed); }
 
   CDriveManagerBase* owner;
   CImageStream image;
@@ -83,6 +101,8 @@ class CDrive {
   bool modified = false;       // written since it was mounted
   bool writeActivity = false;  // written since the activity flags were cleared
   bool readActivity = false;   // read (or loaded whole) since then
+  // In use since the front end last took the mark; cleared on mount and eject.
+  std::atomic<bool> accessed{false};
   bool writeProtected = false;
   bool changed = false;  // a change the serving device has not yet taken into account
   bool destroying = false;

@@ -82,7 +82,10 @@ class IEventBus {
                            const char* name, int64_t value, bool startNow) = 0;
   // Registers a sound stream: a clone of the machine's sound output opened
   // at sampleRate with bits bits and 50 blocks a second, filled by the device
-  // callback and submitted at every firing.
+  // callback and submitted at every firing. When the clone cannot be made or
+  // opened the stream plays into a "No Sound" output instead, so the source
+  // stays silent and its device starts. False without a prototype, for a
+  // rate or width that no output opens, or when memory runs out.
   virtual bool AddSoundStream(int32_t sampleRate, int32_t bits, SoundStreamCallback callback,
                               CComponent* owner, const char* name, int64_t value) = 0;
   virtual int32_t GetFrequency() = 0;

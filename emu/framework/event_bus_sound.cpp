@@ -1,6 +1,7 @@
 // Sound streams: 50 Hz events of the bus that fill and submit one block of
 // the stream's own sound output each.
 #include <cmath>
+#include <new>
 
 #include "emu/framework/event_bus.h"
 #include "emu/framework/sound_output.h"
@@ -21,10 +22,16 @@ bool CEventBus::AddSoundStream(int32_t sampleRate, int32_t bits, SoundStreamCall
                                CComponent* owner, const char* name, int64_t value) {
   if (!soundOutputPrototype) return false;
   CSoundOutput* output = soundOutputPrototype->Clone();
-  if (!output) return false;
-  if (!output->Open(sampleRate, bits, kBlocksPerSecond)) {
+  if (!output || !output->Open(sampleRate, bits, kBlocksPerSecond)) {
+    // The host cannot play this stream (no device, no handle, no memory): the
+    // source stays silent on a "No Sound" output and its device still starts.
+    // A rate or width that no output takes fails here too.
     delete output;
-    return false;
+    output = new (std::nothrow) CSoundOutput();
+    if (!output || !output->Open(sampleRate, bits, kBlocksPerSecond)) {
+      delete output;
+      return false;
+    }
   }
   CBusEvent* event = TakeRecord();
   if (!event) {

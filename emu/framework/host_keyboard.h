@@ -23,6 +23,12 @@ class IHostKeyboard {
   virtual bool IsEitherKeyDown(int32_t key1, int32_t key2) = 0;
   virtual bool IsAnyOfThreeDown(int32_t key1, int32_t key2, int32_t key3) = 0;
   virtual bool IsAnyKeyDown() = 0;
+  // Listeners hear every change, in the order they were added, on the
+  // thread that sets the keys (the emulation thread). A pair already
+  // registered is not added again; answers true.
+  virtual bool AddListener(void* owner, HostKeyListener listener) = 0;
+  // Removes the pair; nothing when it is not registered.
+  virtual void RemoveListener(void* owner, HostKeyListener listener) = 0;
 
  protected:
   ~IHostKeyboard() = default;
@@ -53,9 +59,8 @@ class CHostKeyboard : public IHostKeyboard, public CComponent {
 
   // Sets every key up; listeners hear each release.
   void ReleaseAllKeys();
-  // A pair already registered is not added again; answers true.
-  bool AddListener(void* owner, HostKeyListener listener);
-  void RemoveListener(void* owner, HostKeyListener listener);
+  bool AddListener(void* owner, HostKeyListener listener) override;
+  void RemoveListener(void* owner, HostKeyListener listener) override;
   int GetListenerCount() const { return static_cast<int>(listeners_.size()); }
   int32_t GetKeysDown() const { return keysDown_; }
 

@@ -27,7 +27,7 @@ bool CHostMouse::LoadStateData(common::CTaggedArchive& archive, common::CAnsiStr
          archive.ReadHeader("_MOUS", common::CTaggedArchive::kGroupEnd, nullptr);
 }
 
-void CHostMouse::PostEvent(const void* event) {
+void CHostMouse::PostEvent(const CHostMouseEvent* event) {
   for (size_t i = 0; i < listeners_.size(); ++i) {
     const Listener listener = listeners_[i];
     listener.callback(listener.owner, event);

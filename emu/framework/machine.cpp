@@ -206,7 +206,7 @@ void CMachine::SetHostKey(int32_t key, bool down) {
   partKeyboard_->SetKey(key, down);
 }
 
-void CMachine::PostMouseEvent(const void* event) {
+void CMachine::PostMouseEvent(const CHostMouseEvent* event) {
   if (partMouse_) partMouse_->PostEvent(event);
 }
 

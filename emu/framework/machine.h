@@ -38,6 +38,7 @@ namespace emu {
 class CDrive;
 class CHostKeyboard;
 class CHostMouse;
+struct CHostMouseEvent;
 class CInterruptService;
 class CPortMap;
 class CSoundOutput;
@@ -132,7 +133,8 @@ class CMachine : public IMachine, public CDevice {
   // A negative key going up releases every key; other codes outside 0..254
   // are ignored.
   void SetHostKey(int32_t key, bool down);
-  void PostMouseEvent(const void* event);
+  // Hands the record to the host mouse's listeners.
+  void PostMouseEvent(const CHostMouseEvent* event);
 
   // The emulation core's break handler (null: none).
   void SetBreakCallback(MachineBreakCallback callback, void* context) {

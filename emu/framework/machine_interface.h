@@ -2,6 +2,7 @@
 // What a device, a CPU or a standard part may ask of the machine it belongs
 // to. The machine base implements it and is at the same time the root device
 // of its tree, so a holder that needs the tree reaches it from the same object.
+#include <atomic>
 #include <cstdint>
 
 namespace common {
@@ -17,8 +18,14 @@ class IMachine {
  public:
   // The emulation core's step count: above 0 while a console step command
   // runs, when the quiet trace operations of the devices print their lines.
-  // Null until the core sets it.
-  int32_t* stepCount = nullptr;
+  // The core owns the counter and sets this pointer before the machine
+  // starts; the GUI thread's commands set the count while the emulation
+  // thread reads and counts it, so it is atomic. Null until the core sets it.
+  std::atomic<int32_t>* stepCount = nullptr;
+  // The step count; 0 while no core has set it.
+  int32_t GetStepCount() const {
+    return stepCount ? stepCount->load(std::memory_order_relaxed) : 0;
+  }
 
   // The first CPU (asked only while the machine has one).
   virtual ICpu* GetCpu() = 0;

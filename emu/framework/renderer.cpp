@@ -11,7 +11,7 @@ CRenderer::~CRenderer() {
   common::CLockGuard frame(&frameLock_);
   common::CLockGuard device(&deviceLock_);
   changedLines_ = 0;
-  writtenLines_ = 0;
+  staleLines_ = 0;
   redrawCountdown_ = 0;
 }
 
@@ -26,9 +26,9 @@ int CRenderer::GetLineCount() const {
   return height < kMaxLines ? height : kMaxLines;
 }
 
-void CRenderer::ResetLineState(int writtenLines) {
+void CRenderer::ResetLineState(int staleLines) {
   changedLines_ = 0;
-  writtenLines_ = writtenLines;
+  staleLines_ = staleLines;
   firstChangedLine_ = kMaxLines;
   lastChangedLine_ = -1;
   redrawCountdown_ = 0;
@@ -115,6 +115,43 @@ void CRenderer::MarkLineChanged(int line) {
   if (line > lastChangedLine_) lastChangedLine_ = line;
 }
 
+bool CRenderer::LineNeedsDrawing(int line) {
+  if (line < 0 || line >= GetLineCount()) return true;
+  common::CLockGuard device(&deviceLock_);
+  return redrawCountdown_ > 0 || (lineFlags_[line] & kLineCurrent) == 0;
+}
+
+void CRenderer::MarkLineDrawn(int line) {
+  if (line < 0 || line >= GetLineCount()) return;
+  common::CLockGuard device(&deviceLock_);
+  uint8_t& flags = lineFlags_[line];
+  if (redrawCountdown_ > 0) {
+    --redrawCountdown_;
+    // Drawn again during a full redraw: it goes stale first, so that it is
+    // counted once as it becomes current again below.
+    if (flags & kLineCurrent) {
+      flags &= static_cast<uint8_t>(~kLineCurrent);
+      ++staleLines_;
+    }
+  }
+  if ((flags & kLineChanged) == 0) {
+    flags |= kLineChanged;
+    ++changedLines_;
+  }
+  // Only a line that was stale leaves the stale count.
+  if ((flags & kLineCurrent) == 0) {
+    flags |= kLineCurrent;
+    if (staleLines_ > 0) --staleLines_;
+  }
+  if (line < firstChangedLine_) firstChangedLine_ = line;
+  if (line > lastChangedLine_) lastChangedLine_ = line;
+}
+
+void CRenderer::RequestFullRedraw() {
+  common::CLockGuard device(&deviceLock_);
+  redrawCountdown_ = GetHeight();
+}
+
 void CRenderer::SetBorderColour(uint32_t argb) {
   common::CLockGuard frame(&frameLock_);
   common::CLockGuard device(&deviceLock_);
@@ -134,9 +171,9 @@ int CRenderer::GetChangedLines() {
   return changedLines_;
 }
 
-int CRenderer::GetWrittenLines() {
+int CRenderer::GetStaleLines() {
   common::CLockGuard device(&deviceLock_);
-  return writtenLines_;
+  return staleLines_;
 }
 
 int CRenderer::GetFirstChangedLine() {

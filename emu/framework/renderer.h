@@ -28,7 +28,7 @@ class CRenderer : public common::CImageHolder {
   // At most this many lines are tracked.
   static constexpr int kMaxLines = 2048;
   // Line flags.
-  static constexpr uint8_t kLineWritten = 0x01;  // holds content written this frame
+  static constexpr uint8_t kLineCurrent = 0x01;  // drawn since it was last invalidated
   static constexpr uint8_t kLineChanged = 0x02;  // changed since last presented
 
   CRenderer();
@@ -81,6 +81,21 @@ class CRenderer : public common::CImageHolder {
   void MarkAllLinesChanged();
   // Marks one line changed (bit 0x02), keeping the count and the range.
   void MarkLineChanged(int line);
+
+  // ---- The display device's line loop ---------------------------------------
+  // Whether the device must draw the line now: a full redraw is running (the
+  // redraw countdown is above 0) or the line is not current. Lines beyond
+  // the tracked ones always need drawing.
+  bool LineNeedsDrawing(int line);
+  // The device has drawn the line (0 <= line < GetLineCount(); others are
+  // not tracked): a running full redraw counts one line off; the line
+  // becomes current and changed, and the changed range widens to it.
+  void MarkLineDrawn(int line);
+  // A full redraw: the next GetHeight() drawn lines are drawn whatever their
+  // state (palette, mode or scroll changes, writes to the picture memory).
+  // Unlike RequestRedraw, which marks the whole frame changed at the next
+  // end of frame, this makes the device draw the lines again.
+  void RequestFullRedraw();
   uint8_t* GetLineFlags() { return lineFlags_; }
   // A full redraw at the next end of frame.
   void RequestRedraw() { redrawRequested_.store(true); }
@@ -92,7 +107,8 @@ class CRenderer : public common::CImageHolder {
   bool IsRedrawRequested() const { return redrawRequested_.load(); }
   bool IsClosing() const { return closing_.load(); }
   int GetChangedLines();
-  int GetWrittenLines();
+  // Tracked lines that are not current (every line after a size change).
+  int GetStaleLines();
   int GetFirstChangedLine();
   int GetLastChangedLine();
   int GetRedrawCountdown();
@@ -105,13 +121,13 @@ class CRenderer : public common::CImageHolder {
   common::CLock& GetDeviceLock() { return deviceLock_; }
 
  protected:
-  // Line state as after a size change; written lines := the line count.
-  void ResetLineState(int writtenLines);
+  // Line state as after a size change; stale lines := staleLines.
+  void ResetLineState(int staleLines);
 
   uint8_t lineFlags_[kMaxLines];
   std::atomic<bool> redrawRequested_{false};
   int32_t changedLines_ = 0;
-  int32_t writtenLines_ = 0;
+  int32_t staleLines_ = 0;
   int32_t firstChangedLine_ = kMaxLines;
   int32_t lastChangedLine_ = -1;
   int32_t redrawCountdown_ = 0;

@@ -91,3 +91,29 @@ TEST(AtomicBool, MenuItemsShowAndSetIt) {
   EXPECT_FALSE(breaks[1]);
   EXPECT_TRUE(clear->IsChecked());
 }
+
+// An item enabled by switches that the emulation thread also reads: any
+// enable binding that holds is enough.
+TEST(AtomicBool, MenuItemsAreEnabledByIt) {
+  common::CMenuItem root;
+  CAtomicBool noise = false;
+  CAtomicBool sound = false;
+  CAtomicBool muted = true;
+  common::CMenu* item = root.AddAtomicCheckItem("Enable Noise", &noise);
+  ASSERT_NE(item, nullptr);
+  ASSERT_TRUE(item->BindEnableToAtomic(&sound, true));
+  ASSERT_TRUE(item->BindEnableToAtomic(&muted, false));
+  struct Case {
+    bool sound, muted, enabled;
+  } cases[] = {{false, true, false}, {true, true, true}, {false, false, true}, {true, false, true}};
+  for (const Case& c : cases) {
+    sound = c.sound;
+    muted = c.muted;
+    const bool before = noise;
+    EXPECT_EQ(item->IsEnabled(), c.enabled);
+    EXPECT_EQ(item->Activate(), c.enabled);
+    EXPECT_EQ(noise.Get(), c.enabled ? !before : before);
+  }
+  EXPECT_FALSE(item->BindEnableToAtomic(nullptr, true));
+  EXPECT_FALSE(root.AddSeparator()->BindEnableToAtomic(&sound, true));
+}

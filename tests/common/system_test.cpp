@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <string>
 
+#include "common/path.h"
 #include "support/temp_folder.h"
 
 using namespace common;
@@ -420,6 +421,67 @@ TEST_F(SystemFiles, FoldersAreNotFiles) {
   EXPECT_EQ(info.kind, sys::PathKind::File);
   EXPECT_EQ(info.size, 0);
   EXPECT_TRUE(sys::RemoveFile(inner.c_str()));
+}
+
+// The save's last step: the temporary file takes the place of the old one.
+TEST_F(SystemFiles, ReplaceMovesAFileOntoAnotherInOneStep) {
+  auto write = [](const std::u16string& path, const char* text) {
+    FILE* file = sys::FileOpen(path.c_str(), "w+b");
+    ASSERT_NE(file, nullptr);
+    fputs(text, file);
+    fclose(file);
+  };
+  auto read = [](const std::u16string& path) {
+    FILE* file = sys::FileOpen(path.c_str(), "rb");
+    if (file == nullptr) return std::string("<missing>");
+    char text[64] = {};
+    const size_t count = fread(text, 1, sizeof text - 1, file);
+    fclose(file);
+    return std::string(text, count);
+  };
+  const std::u16string state = Name(u"\u0441\u043E\u0441\u0442.sav");
+  const std::u16string temporary = Name(u"\u0441\u043E\u0441\u0442.tmp");
+  const std::u16string folder = Name(u"folder");
+  const std::u16string missing = Name(u"missing.tmp");
+  ASSERT_TRUE(sys::MakeDirectory(folder.c_str()));
+
+  // Onto an existing file: it is replaced whole, the temporary name is gone.
+  write(state, "old state");
+  write(temporary, "new");
+  EXPECT_TRUE(common::ReplaceFile(common::CPath(temporary.c_str()), common::CPath(state.c_str())));
+  EXPECT_EQ(read(state), "new");
+  EXPECT_FALSE(OnDisk(temporary));
+  // Onto a name that does not exist yet.
+  const std::u16string fresh = Name(u"fresh.sav");
+  write(temporary, "first");
+  EXPECT_TRUE(sys::FileReplace(temporary.c_str(), fresh.c_str()));
+  EXPECT_EQ(read(fresh), "first");
+  EXPECT_FALSE(OnDisk(temporary));
+
+  // Refusals leave both names as they were.
+  write(temporary, "kept");
+  struct Case {
+    const std::u16string* from;
+    const std::u16string* to;
+  } refused[] = {
+      {&missing, &state},    // nothing to move
+      {&folder, &fresh},     // a folder is not a file
+      {&temporary, &folder}, // nor can a file replace one
+  };
+  for (const Case& c : refused) {
+    EXPECT_FALSE(sys::FileReplace(c.from->c_str(), c.to->c_str()));
+    EXPECT_EQ(read(state), "new");
+    EXPECT_EQ(read(fresh), "first");
+    EXPECT_EQ(read(temporary), "kept");
+    sys::PathInfo info;
+    ASSERT_TRUE(sys::PathStat(folder.c_str(), &info));
+    EXPECT_EQ(info.kind, sys::PathKind::Directory);
+  }
+  EXPECT_FALSE(sys::FileReplace(u"", state.c_str()));
+  EXPECT_FALSE(sys::FileReplace(temporary.c_str(), u""));
+  EXPECT_FALSE(sys::FileReplace(nullptr, state.c_str()));
+  EXPECT_FALSE(common::ReplaceFile(common::CPath(), common::CPath(state.c_str())));
+  EXPECT_EQ(read(temporary), "kept");
 }
 
 TEST_F(SystemFiles, BadArgumentsFailQuietly) {

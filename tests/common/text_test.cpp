@@ -121,6 +121,21 @@ TEST_F(TextTest, MenuItemsByTextId) {
   common::CMenu* radio = root.AddRadioItemById(86, &mode, 1);
   EXPECT_EQ(radio->GetTextId(), 86);
   EXPECT_TRUE(radio->IsRadioItem());
+  // A switch that the emulation thread reads while the menu toggles it.
+  common::CAtomicBool sound = true;
+  bool running = false;
+  common::CMenu* atomic = root.AddAtomicCheckItemById(93, &sound, true, &running, false);
+  ASSERT_NE(atomic, nullptr);
+  EXPECT_EQ(atomic->GetTextId(), 93);
+  EXPECT_EQ(atomic->GetText().CompareAnsi("Speed"), 0);
+  EXPECT_TRUE(atomic->IsChecked());
+  EXPECT_TRUE(atomic->Activate());
+  EXPECT_FALSE(sound);
+  EXPECT_FALSE(atomic->IsChecked());
+  running = true;
+  EXPECT_FALSE(atomic->Activate());  // disabled while running
+  EXPECT_FALSE(sound);
+  EXPECT_EQ(root.AddAtomicCheckItemById(93, nullptr), nullptr);
 
   // Setting an id fetches its text in the current language; -1 keeps the text.
   common::SelectLanguage(1);

@@ -221,6 +221,68 @@ TEST(WorkerThread, PauseTakesEffectOnlyWhenRequested) {
   EXPECT_EQ(worker.GetResult(), 0);
 }
 
+// The thread checks its state, is about to park, and the wake comes in
+// between: the gate holds it at exactly that point while the owner resumes.
+struct Gate {
+  CWorkerThread* worker = nullptr;
+  std::atomic<bool> atGate{false};
+  std::atomic<bool> open{false};
+  std::atomic<int> parks{0};  // PauseHere calls that answered true
+  bool pauseFirst = false;    // park on a request (PauseHere(true)) instead
+};
+
+int32_t ParkBehindTheGate(void* value) {
+  auto* g = static_cast<Gate*>(value);
+  g->atGate = true;
+  WaitUntil([&] { return g->open.load(); }, 60000);
+  if (g->worker->PauseHere(g->pauseFirst)) g->parks++;
+  return 0;
+}
+
+TEST(WorkerThread, AResumeBeforeTheParkIsNotLost) {
+  Gate g;
+  CWorkerThread worker(ParkBehindTheGate, &g);
+  g.worker = &worker;
+  ASSERT_TRUE(worker.Start(false, 0));
+  ASSERT_TRUE(WaitUntil([&] { return g.atGate.load(); }));
+  EXPECT_TRUE(worker.Resume());  // not parked yet
+  g.open = true;
+  // The park uses the wake at once: the function returns by itself.
+  EXPECT_TRUE(WaitUntil([&] { return !worker.IsRunning(); }, 30000));
+  EXPECT_EQ(g.parks.load(), 1);
+  EXPECT_TRUE(worker.Stop(-1));  // wakes it, should the wake have been lost
+}
+
+TEST(WorkerThread, APauseRequestedAfterAnUnusedWakeStillParks) {
+  Gate g;
+  g.pauseFirst = true;
+  CWorkerThread worker(ParkBehindTheGate, &g);
+  g.worker = &worker;
+  ASSERT_TRUE(worker.Start(false, 0));
+  ASSERT_TRUE(WaitUntil([&] { return g.atGate.load(); }));
+  EXPECT_TRUE(worker.Resume());  // an early wake ...
+  worker.RequestPause();         // ... overtaken by a pause
+  g.open = true;
+  ASSERT_TRUE(WaitUntil([&] { return worker.IsParked(); }, 30000));
+  EXPECT_EQ(g.parks.load(), 0);
+  EXPECT_TRUE(worker.Resume());
+  EXPECT_TRUE(WaitUntil([&] { return !worker.IsRunning(); }, 30000));
+  EXPECT_EQ(g.parks.load(), 1);
+  EXPECT_TRUE(worker.Stop(-1));
+}
+
+TEST(WorkerThread, AStopBeforeTheParkIsNotLost) {
+  Gate g;
+  CWorkerThread worker(ParkBehindTheGate, &g);
+  g.worker = &worker;
+  ASSERT_TRUE(worker.Start(false, 0));
+  ASSERT_TRUE(WaitUntil([&] { return g.atGate.load(); }));
+  EXPECT_FALSE(worker.Stop(0));  // still running: a time-out, but the wake stays
+  g.open = true;
+  EXPECT_TRUE(worker.Stop(30000));
+  EXPECT_EQ(g.parks.load(), 1);
+}
+
 TEST(WorkerThread, IdleWorkerAnswers) {
   Control c;
   CWorkerThread worker(ReturnAtOnce, &c);

@@ -25,16 +25,17 @@ bool Record(emu::CComponent* owner, int32_t* period, int64_t* value, emu::ICpu* 
 
 emu::CComponent* Owner(EventLog& log) { return reinterpret_cast<emu::CComponent*>(&log); }
 
-// Runs the CPU on NOPs as the run loop does: never past the next event.
+// Runs the CPU on NOPs as the run loop does, through the CPU interface:
+// never past the next event.
 void RunTo(CCpuRig& rig, int64_t cycles) {
-  while (rig.cpu.GetCycles() < cycles) {
-    const int64_t left = cycles - rig.cpu.GetCycles();
-    const int32_t budget = static_cast<int32_t>(left < rig.cpu.cyclesToNextEvent
-                                                    ? left
-                                                    : rig.cpu.cyclesToNextEvent);
-    const int32_t used = rig.cpu.Execute(budget > 0 ? budget : 1);
-    rig.cpu.cyclesToNextEvent -= used;
-    if (rig.cpu.cyclesToNextEvent < 1) rig.cpu.RunEvents();
+  emu::ICpu* cpu = &rig.cpu;
+  while (cpu->GetCycles() < cycles) {
+    const int64_t left = cycles - cpu->GetCycles();
+    const int32_t countdown = cpu->GetCyclesToNextEvent();
+    const int32_t budget = static_cast<int32_t>(left < countdown ? left : countdown);
+    const int32_t used = cpu->Execute(budget > 0 ? budget : 1);
+    cpu->SetCyclesToNextEvent(cpu->GetCyclesToNextEvent() - used);
+    if (cpu->GetCyclesToNextEvent() < 1) cpu->RunEvents();
   }
 }
 

@@ -46,6 +46,9 @@ class CCountingOutput : public emu::CSoundOutputDevice {
     return new CCountingOutput(log_);
   }
 
+ protected:
+  COutputLog* log() const { return log_; }
+
  private:
   COutputLog* log_;
 };

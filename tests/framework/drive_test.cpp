@@ -68,7 +68,9 @@ TEST_F(DriveTest, MountAnnouncesOnceAfterwardsAndRecordsTheFolder) {
   emu::CDrive drive(&owner_);
   drive.readActivity = drive.writeActivity = drive.modified = drive.modifiedWatch = true;
   drive.examined = drive.accepted = drive.rejected = true;
+  drive.MarkAccessed();
   ASSERT_TRUE(drive.Mount(Path(u"disk.fdd")));
+  EXPECT_FALSE(drive.accessed);
   EXPECT_EQ(Text(drive.path), image_);
   EXPECT_TRUE(drive.latched);
   EXPECT_TRUE(drive.changed);
@@ -137,8 +139,10 @@ TEST_F(DriveTest, EjectLatchAndNotifyAnnounceEveryChange) {
   ASSERT_TRUE(drive.Mount(Path(u"disk.fdd")));
   drive.changed = false;
   drive.readActivity = drive.accepted = true;
+  drive.MarkAccessed();
   owner_.log.clear();
   drive.Eject();
+  EXPECT_FALSE(drive.accessed);
   EXPECT_EQ(owner_.log, (std::vector<Notification>{{&drive, true}, {&drive, false}}));
   EXPECT_TRUE(drive.path.IsEmpty());
   EXPECT_TRUE(drive.latched);  // the latch stays
@@ -175,6 +179,21 @@ TEST_F(DriveTest, EjectLatchAndNotifyAnnounceEveryChange) {
   EXPECT_EQ(alone.GetLastPath(), nullptr);
   EXPECT_EQ(drive.GetLastPath(), &owner_.lastPath);
   EXPECT_EQ(drive.GetLastFolder(), &owner_.lastFolder);
+}
+
+// The serving device marks the drive in use; the indicator takes the mark
+// once, however often it was set since.
+TEST_F(DriveTest, AccessedIsAPulseThatTheIndicatorTakes) {
+  emu::CDrive drive(&owner_);
+  EXPECT_FALSE(drive.TakeAccessed());
+  drive.MarkAccessed();
+  drive.MarkAccessed();
+  EXPECT_TRUE(drive.accessed);
+  EXPECT_TRUE(drive.TakeAccessed());
+  EXPECT_FALSE(drive.TakeAccessed());
+  // Marking changes nothing else and announces nothing.
+  EXPECT_TRUE(owner_.log.empty());
+  EXPECT_FALSE(drive.changed || drive.readActivity || drive.writeActivity || drive.latched);
 }
 
 TEST_F(DriveTest, DestructionAnnouncesItselfAroundItsEject) {

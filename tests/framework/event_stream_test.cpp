@@ -124,14 +124,15 @@ TEST(SoundStreams, AStreamEndsAloneAndFailuresRegisterNothing) {
   streams.tree.Stop();
   EXPECT_EQ(log.deleted, 2);  // Stop deletes the rest
 
-  // No prototype, or an output that does not open: false, nothing added.
+  // No prototype, or a width that no output opens: false, nothing added.
   emu::CEventBus bus;
   EXPECT_FALSE(bus.AddSoundStream(44100, 8, CTicker::OnSound, streams.channel, "S", 0));
   CCountingOutput prototype(&log);
   bus.soundOutputPrototype = &prototype;
   const int deleted = log.deleted;
   EXPECT_FALSE(bus.AddSoundStream(44100, 12, CTicker::OnSound, streams.channel, "S", 0));
-  EXPECT_EQ(log.deleted, deleted + 1);
+  EXPECT_FALSE(bus.AddSoundStream(0, 8, CTicker::OnSound, streams.channel, "S", 0));
+  EXPECT_EQ(log.deleted, deleted + 2);
   EXPECT_EQ(bus.GetEventCount(), 0);
   // A failed name binding in recording mode: false, but the stream runs.
   bus.recording = true;
@@ -139,4 +140,59 @@ TEST(SoundStreams, AStreamEndsAloneAndFailuresRegisterNothing) {
   EXPECT_EQ(bus.GetEventCount(), 1);
   EXPECT_TRUE(bus.AddSoundStream(44100, 8, CTicker::OnSound, streams.channel, "S", 0));
   EXPECT_EQ(bus.GetBindingCount(), 1);
+}
+
+// A host output whose clones cannot play (no device): each clone refuses to
+// open, or no clone can be made at all.
+class CDeafOutput : public bustest::CCountingOutput {
+ public:
+  CDeafOutput(COutputLog* log, bool cloneFails) : CCountingOutput(log), cloneFails_(cloneFails) {}
+  bool Open(int32_t, int32_t, int32_t) override { return false; }
+  emu::CSoundOutput* Clone() override {
+    if (cloneFails_) return nullptr;
+    ++log()->clones;
+    return new CDeafOutput(log(), false);
+  }
+
+ private:
+  bool cloneFails_;
+};
+
+TEST(SoundStreams, AStreamTheHostCannotPlayRunsSilentOnNoSound) {
+  for (bool cloneFails : {false, true}) {
+    SCOPED_TRACE(cloneFails);
+    COutputLog log;
+    CDeafOutput prototype(&log, cloneFails);
+    CBusTree tree;
+    tree.bus->soundOutputPrototype = &prototype;
+    tree.speaker->eventRate = 0;
+    tree.speaker->streamRate = 22050;
+    tree.speaker->streamBits = 16;
+    ASSERT_TRUE(tree.StartRecording());  // the device starts
+    EXPECT_EQ(log.clones, cloneFails ? 0 : 1);
+    EXPECT_EQ(log.deleted, cloneFails ? 0 : 1);  // the refused clone is gone
+    const CBusEvent* stream = tree.bus->GetFirstEvent();
+    ASSERT_NE(stream, nullptr);
+    ASSERT_NE(stream->output, nullptr);
+    EXPECT_TRUE(stream->output->IsNull());
+    EXPECT_STREQ(stream->output->GetName(), "No Sound");
+    EXPECT_EQ(stream->output->GetSampleRate(), 22050);
+    EXPECT_EQ(stream->output->GetSampleBits(), 16);
+    emu::CEventBus::CEventBinding binding;
+    const char* stored = nullptr;
+    common::CAnsiString path;
+    tree.speaker->GetPathName(path);
+    EXPECT_TRUE(tree.bus->FindEventName(path, common::CAnsiString("SoundEvent"), &binding, &stored));
+    EXPECT_EQ(binding.kind, emu::CEventBus::kBindStream);  // saved and loaded by its name
+
+    // The device fills its blocks as ever; nothing reaches a host device.
+    tree.bus->SetFrequency(0, nullptr, true);
+    tree.Ticks(2 * 1764 + 1);
+    EXPECT_EQ(tree.speaker->soundTicks.size(), 3u);
+    EXPECT_EQ(tree.speaker->samples, 441);
+    EXPECT_EQ(tree.speaker->minimum, -32768);
+    EXPECT_EQ(log.writes, 0);
+    tree.Stop();
+    EXPECT_EQ(tree.bus->GetEventCount(), 0);
+  }
 }

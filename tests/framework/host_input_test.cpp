@@ -22,8 +22,27 @@ void Listen(void* owner, int32_t key, bool down) {
 void ListenToo(void* owner, int32_t key, bool down) {
   static_cast<KeyLog*>(owner)->emplace_back(-key, down);
 }
-void ListenMouse(void* owner, const void* event) {
-  static_cast<std::vector<const void*>*>(owner)->push_back(event);
+// What a mouse listener saw: the record's address and its fields.
+struct CMouseSeen {
+  const emu::CHostMouseEvent* record;
+  int32_t buttons;
+  double x;
+  double y;
+  int16_t rawX;
+  int16_t rawY;
+};
+using MouseLog = std::vector<CMouseSeen>;
+
+void ListenMouse(void* owner, const emu::CHostMouseEvent* event) {
+  CMouseSeen seen{event, 0, 0.0, 0.0, 0, 0};
+  if (event) {
+    seen.buttons = event->buttons;
+    seen.x = event->x;
+    seen.y = event->y;
+    seen.rawX = event->rawX;
+    seen.rawY = event->rawY;
+  }
+  static_cast<MouseLog*>(owner)->push_back(seen);
 }
 
 frameworktest::Bytes KeysChunk(const uint32_t (&words)[8]) {
@@ -42,7 +61,8 @@ TEST(HostKeyboard, ListenersHearEveryChangeOnce) {
   KeyLog log;
   EXPECT_TRUE(keyboard.AddListener(&log, Listen));
   EXPECT_TRUE(keyboard.AddListener(&log, Listen));  // once only
-  EXPECT_TRUE(keyboard.AddListener(&log, ListenToo));
+  emu::IHostKeyboard* host = &keyboard;  // what a device holds
+  EXPECT_TRUE(host->AddListener(&log, ListenToo));
   EXPECT_EQ(keyboard.GetListenerCount(), 2);
   keyboard.SetKey(65, true);
   keyboard.SetKey(65, true);   // no change: nobody is told, counted once
@@ -54,7 +74,7 @@ TEST(HostKeyboard, ListenersHearEveryChangeOnce) {
   keyboard.SetKey(65, false);
   EXPECT_EQ(keyboard.GetKeysDown(), 0);  // never below 0
   EXPECT_EQ(log, (KeyLog{{65, true}, {-65, true}, {65, false}, {-65, false}}));
-  keyboard.RemoveListener(&log, ListenToo);
+  host->RemoveListener(&log, ListenToo);
   log.clear();
 
   keyboard.SetKey(200, true);
@@ -147,15 +167,29 @@ TEST(HostKeyboard, KeysChunkHoldsOneBitPerKey) {
 TEST(HostMouse, EventsPassThroughToTheListeners) {
   CHostMouse mouse;
   EXPECT_STREQ(mouse.GetName(), "_MOUSE");
-  std::vector<const void*> first;
-  std::vector<const void*> second;
+  MouseLog first;
+  MouseLog second;
   EXPECT_TRUE(mouse.AddListener(&first, ListenMouse));
   EXPECT_TRUE(mouse.AddListener(&first, ListenMouse));
   EXPECT_TRUE(mouse.AddListener(&second, ListenMouse));
-  const int32_t state[3] = {1, 120, 64};  // buttons, x, y
-  mouse.PostEvent(state);
-  EXPECT_EQ(first, (std::vector<const void*>{state}));
-  EXPECT_EQ(second, (std::vector<const void*>{state}));
+  emu::CHostMouseEvent record;  // as the core fills it
+  record.buttons = emu::CHostMouseEvent::kButton1 | emu::CHostMouseEvent::kButton2;
+  record.x = 120.5;
+  record.y = 64.25;
+  record.rawX = -7;
+  record.rawY = 300;
+  emu::IHostMouse* host = &mouse;  // what a device holds
+  host->PostEvent(&record);
+  for (const MouseLog* log : {&first, &second}) {
+    ASSERT_EQ(log->size(), 1u);
+    const CMouseSeen& seen = log->front();
+    EXPECT_EQ(seen.record, &record);  // the poster's record, unchanged
+    EXPECT_EQ(seen.buttons, 3);
+    EXPECT_EQ(seen.x, 120.5);
+    EXPECT_EQ(seen.y, 64.25);
+    EXPECT_EQ(seen.rawX, -7);
+    EXPECT_EQ(seen.rawY, 300);
+  }
   mouse.RemoveListener(&first, ListenMouse);
   mouse.PostEvent(nullptr);
   EXPECT_EQ(first.size(), 1u);

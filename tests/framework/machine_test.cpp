@@ -464,7 +464,9 @@ TEST(Machine, CpusKeysMouseAndDriveChanges) {
     }
   };
   Log keys;
-  machine.GetPartHostKeyboard()->AddListener(&keys, CKeys::Listen);
+  // A device holds the interface and registers through it.
+  emu::IHostKeyboard* hostKeys = machine.GetPartHostKeyboard();
+  EXPECT_TRUE(hostKeys->AddListener(&keys, CKeys::Listen));
   machine.SetHostKey(65, true);
   machine.SetHostKey(254, true);
   // Codes outside the table are ignored, whichever way they go.
@@ -474,14 +476,17 @@ TEST(Machine, CpusKeysMouseAndDriveChanges) {
   machine.SetHostKey(-1, false);  // every key up
   EXPECT_EQ(keys, (Log{"65+", "254+", "65-", "254-"}));
   EXPECT_FALSE(machine.GetPartHostKeyboard()->IsAnyKeyDown());
+  hostKeys->RemoveListener(&keys, CKeys::Listen);
+  machine.SetHostKey(66, true);
+  EXPECT_EQ(keys.size(), 4u);
 
   struct CMice {
-    static void Listen(void* owner, const void* event) {
-      *static_cast<const void**>(owner) = event;
+    static void Listen(void* owner, const emu::CHostMouseEvent* event) {
+      *static_cast<const emu::CHostMouseEvent**>(owner) = event;
     }
   };
-  const void* seen = nullptr;
-  int event = 0;
+  const emu::CHostMouseEvent* seen = nullptr;
+  emu::CHostMouseEvent event;
   machine.GetPartHostMouse()->AddListener(&seen, CMice::Listen);
   machine.PostMouseEvent(&event);
   EXPECT_EQ(seen, &event);
@@ -614,6 +619,7 @@ TEST(Computer, ClockInfoAndNames) {
   bool separator = false;
   EXPECT_EQ(bare.CreateNextModel(&separator), nullptr);
   EXPECT_TRUE(bare.UsesSyncFrequency());
+  EXPECT_TRUE(bare.WarnsOfVSync());
   common::CAnsiString clock("unchanged");
   bare.GetClockText(clock, false);
   EXPECT_STREQ(clock.GetAnsi(), "unchanged");  // no CPU

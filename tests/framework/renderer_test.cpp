@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <memory>
+#include <string>
 
 #include "common/system.h"
 #include "emu/framework/no_draw_renderer.h"
@@ -38,7 +39,7 @@ TEST(Renderer, ConstructionState) {
   EXPECT_TRUE(r.IsFrameReady());
   EXPECT_FALSE(r.IsRedrawRequested());
   EXPECT_EQ(r.GetChangedLines(), 0);
-  EXPECT_EQ(r.GetWrittenLines(), 0);
+  EXPECT_EQ(r.GetStaleLines(), 0);
   EXPECT_EQ(r.GetFirstChangedLine(), 2048);
   EXPECT_EQ(r.GetLastChangedLine(), -1);
   EXPECT_EQ(r.GetFrameCounter(), 1u);
@@ -124,12 +125,65 @@ TEST(Renderer, LineCountIsCappedNotWrapped) {
     SCOPED_TRACE(c.height);
     ASSERT_TRUE(r.SetFrameSize(2, c.height, false));
     EXPECT_EQ(r.GetLineCount(), c.lines);
-    EXPECT_EQ(r.GetWrittenLines(), c.lines);
+    EXPECT_EQ(r.GetStaleLines(), c.lines);
     r.RequestRedraw();
     r.EndFrame(false, 0.0f);
     EXPECT_EQ(r.GetChangedLines(), c.lines);
     r.MarkLineChanged(c.height - 1);  // beyond the tracked lines: ignored
   }
+}
+
+// The display device's loop: draw a line only when it needs drawing, then
+// mark it drawn. Each step's expected state: which of the four lines need
+// drawing ("1" per line that does), the stale, changed and countdown counts
+// and the changed range.
+TEST(Renderer, LinesNeedDrawingUntilDrawnAndAgainInAFullRedraw) {
+  CTestRenderer r;
+  ASSERT_TRUE(r.SetFrameSize(16, 4, false));
+  enum Action { kDraw, kFullRedraw };
+  struct Step {
+    Action action;
+    int line;
+    const char* needs;
+    int stale, changed, countdown, first, last;
+  } steps[] = {
+      {kDraw, 1, "1011", 3, 1, 0, 1, 1},
+      {kDraw, 1, "1011", 3, 1, 0, 1, 1},  // drawn again: counted once
+      {kDraw, 3, "1010", 2, 2, 0, 1, 3},
+      {kDraw, 4, "1010", 2, 2, 0, 1, 3},   // beyond the frame: not tracked
+      {kDraw, -1, "1010", 2, 2, 0, 1, 3},
+      {kFullRedraw, 0, "1111", 2, 2, 4, 1, 3},
+      {kDraw, 1, "1111", 2, 2, 3, 1, 3},  // current lines are drawn again too
+      {kDraw, 0, "1111", 1, 3, 2, 0, 3},
+      {kDraw, 2, "1111", 0, 4, 1, 0, 3},
+      {kDraw, 3, "0000", 0, 4, 0, 0, 3},
+  };
+  EXPECT_EQ(r.GetStaleLines(), 4);
+  for (size_t i = 0; i < sizeof steps / sizeof steps[0]; ++i) {
+    const Step& step = steps[i];
+    SCOPED_TRACE(i);
+    if (step.action == kDraw) {
+      r.MarkLineDrawn(step.line);
+    } else {
+      r.RequestFullRedraw();
+    }
+    std::string needs;
+    for (int line = 0; line < 4; ++line) needs += r.LineNeedsDrawing(line) ? '1' : '0';
+    EXPECT_EQ(needs, step.needs);
+    EXPECT_EQ(r.GetStaleLines(), step.stale);
+    EXPECT_EQ(r.GetChangedLines(), step.changed);
+    EXPECT_EQ(r.GetRedrawCountdown(), step.countdown);
+    EXPECT_EQ(r.GetFirstChangedLine(), step.first);
+    EXPECT_EQ(r.GetLastChangedLine(), step.last);
+  }
+  EXPECT_TRUE(r.LineNeedsDrawing(4));  // untracked lines are always drawn
+  for (int line = 0; line < 4; ++line) {
+    EXPECT_EQ(r.GetLineFlags()[line], emu::CRenderer::kLineCurrent | emu::CRenderer::kLineChanged);
+  }
+  // A new size makes every line stale again.
+  ASSERT_TRUE(r.SetFrameSize(16, 4, false));
+  EXPECT_TRUE(r.LineNeedsDrawing(1));
+  EXPECT_EQ(r.GetStaleLines(), 4);
 }
 
 TEST(Renderer, SizeChangeResetsTheLineState) {
@@ -139,7 +193,7 @@ TEST(Renderer, SizeChangeResetsTheLineState) {
   r.SetRedrawCountdown(8);
   ASSERT_TRUE(r.SetFrameSize(8, 10, false));
   EXPECT_EQ(r.GetChangedLines(), 0);
-  EXPECT_EQ(r.GetWrittenLines(), 10);
+  EXPECT_EQ(r.GetStaleLines(), 10);
   EXPECT_EQ(r.GetFirstChangedLine(), 2048);
   EXPECT_EQ(r.GetLastChangedLine(), -1);
   EXPECT_EQ(r.GetRedrawCountdown(), 0);

@@ -24,8 +24,8 @@ struct CKeyLog {
 };
 
 struct CMouseLog {
-  std::vector<const void*> events;
-  static void Listen(void* owner, const void* event) {
+  std::vector<const emu::CHostMouseEvent*> events;
+  static void Listen(void* owner, const emu::CHostMouseEvent* event) {
     static_cast<CMouseLog*>(owner)->events.push_back(event);
   }
 };
@@ -96,10 +96,10 @@ TEST(StandardParts, HostKeyboardTellsItsListenersEveryChange) {
 
   emu::CHostMouse mouse;
   CMouseLog mice;
-  int event = 0;
+  emu::CHostMouseEvent event;
   EXPECT_TRUE(mouse.AddListener(&mice, CMouseLog::Listen));
   mouse.PostEvent(&event);
-  EXPECT_EQ(mice.events, (std::vector<const void*>{&event}));
+  EXPECT_EQ(mice.events, (std::vector<const emu::CHostMouseEvent*>{&event}));
 }
 
 TEST(ImageStream, OpensFilesAndForwardsToThem) {

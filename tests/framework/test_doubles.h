@@ -74,6 +74,13 @@ class CFakeCpu : public emu::ICpu {
   void StartEvents() override {}
   void RunEvents() override {}
   int32_t GetEffectiveFrequency() override { return 3000000; }
+  void SetInterruptsEnabled(bool) override {}
+  bool AreInterruptsEnabled() override { return false; }
+  bool SetStackHooks(emu::StackReadHook, emu::StackWriteHook, void*) override { return false; }
+  int32_t GetCyclesToNextEvent() override { return 0x7FFFFFFF; }
+  void SetCyclesToNextEvent(int32_t) override {}
+  void SetScaledTimeBase(bool) override {}
+  bool IsScaledTimeBase() override { return false; }
 
   std::vector<int32_t> changedPages;
 };

@@ -1,10 +1,12 @@
 // The devices' trace and break lines on the machine's console.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <ostream>
 #include <string>
 #include <vector>
 
+#include "common/system.h"
 #include "common/text_console.h"
 #include "emu/framework/device.h"
 #include "framework/test_doubles.h"
@@ -73,7 +75,7 @@ class TraceLines : public testing::Test {
 
   common::CTextConsole console_;
   CBreakMachine machine_;
-  int32_t steps_ = 0;
+  std::atomic<int32_t> steps_{0};
   emu::CDevice ppi_;
   int seen_ = 0;
 };
@@ -201,5 +203,51 @@ TEST_F(TraceLines, IdsInfoAndErrors) {
   // Without a console the break is still asked for.
   machine_.console = nullptr;
   EXPECT_TRUE(ppi_.Trace(false, true, "x"));
+  EXPECT_EQ(Lines(), std::vector<Line>{});
+}
+
+// The console's step command sets the count on the GUI thread while the
+// emulation thread's devices read it: the quiet lines start and stop with it.
+// Run under ThreadSanitizer (make test-tsan).
+namespace {
+
+struct CStepper {
+  std::atomic<int32_t>* steps;
+  std::atomic<bool> seen{false};
+};
+
+uint32_t StepCommand(void* argument) {
+  auto* stepper = static_cast<CStepper*>(argument);
+  stepper->steps->store(1);
+  const int64_t limit =
+      common::sys::PerformanceCounter() + 30 * common::sys::PerformanceFrequency();
+  while (!stepper->seen.load() && common::sys::PerformanceCounter() < limit) {
+    common::sys::SleepMs(0);
+  }
+  stepper->steps->store(0);
+  return 0;
+}
+
+}  // namespace
+
+TEST_F(TraceLines, StepCountSetOnAnotherThreadReachesTheQuietLines) {
+  CStepper stepper;
+  stepper.steps = &steps_;
+  common::sys::Thread* thread = common::sys::ThreadStart(StepCommand, &stepper);
+  ASSERT_NE(thread, nullptr);
+  const int64_t limit =
+      common::sys::PerformanceCounter() + 30 * common::sys::PerformanceFrequency();
+  bool printed = false;
+  while (!printed && common::sys::PerformanceCounter() < limit) {
+    ppi_.TraceEvent(false, false, "event");
+    printed = !Lines().empty();
+    if (!printed) common::sys::SleepMs(0);
+  }
+  stepper.seen.store(true);
+  EXPECT_EQ(common::sys::ThreadWait(thread, -1), common::sys::WaitResult::Signalled);
+  common::sys::ThreadClose(thread);
+  EXPECT_TRUE(printed);
+  EXPECT_EQ(machine_.GetStepCount(), 0);
+  ppi_.TraceEvent(false, false, "event");  // the step is over: quiet again
   EXPECT_EQ(Lines(), std::vector<Line>{});
 }

@@ -1,0 +1,144 @@
+#include "emu/framework/capture_sound_output.h"
+
+#include <cstring>
+#include <new>
+#include <utility>
+
+namespace emu {
+
+// ---- The capture ----------------------------------------------------------------
+
+int CSoundCapture::GetStreamCount() {
+  common::CLockGuard guard(&lock_);
+  return static_cast<int>(streams_.size());
+}
+
+bool CSoundCapture::GetStream(int index, CStream* stream) {
+  common::CLockGuard guard(&lock_);
+  if (index < 0 || index >= static_cast<int>(streams_.size())) return false;
+  *stream = streams_[static_cast<size_t>(index)];
+  return true;
+}
+
+std::vector<int16_t> CSoundCapture::GetTrack() {
+  common::CLockGuard guard(&lock_);
+  std::vector<int16_t> track(sums_.size(), 0);
+  for (size_t i = 0; i < sums_.size(); ++i) {
+    // An average of 16-bit values stays in range.
+    if (counts_[i] != 0) track[i] = static_cast<int16_t>(sums_[i] / counts_[i]);
+  }
+  return track;
+}
+
+int64_t CSoundCapture::GetTrackLength() {
+  common::CLockGuard guard(&lock_);
+  return static_cast<int64_t>(sums_.size());
+}
+
+uint64_t CSoundCapture::GetBlockCount() {
+  common::CLockGuard guard(&lock_);
+  return blocks_;
+}
+
+void CSoundCapture::Clear() {
+  common::CLockGuard guard(&lock_);
+  for (CStream& stream : streams_) {
+    stream.bytes.clear();
+    stream.samples = 0;
+    stream.trackStart = 0;
+  }
+  sums_.clear();
+  counts_.clear();
+  blocks_ = 0;
+}
+
+int CSoundCapture::OpenStream(int32_t rate, int32_t bits) {
+  common::CLockGuard guard(&lock_);
+  CStream stream;
+  stream.sampleRate = rate;
+  stream.sampleBits = bits;
+  stream.trackStart = static_cast<int64_t>(sums_.size());
+  stream.open = true;
+  streams_.push_back(std::move(stream));
+  return static_cast<int>(streams_.size()) - 1;
+}
+
+void CSoundCapture::CloseStream(int index) {
+  common::CLockGuard guard(&lock_);
+  if (index >= 0 && index < static_cast<int>(streams_.size())) {
+    streams_[static_cast<size_t>(index)].open = false;
+  }
+}
+
+void CSoundCapture::AddBlock(int index, const uint8_t* bytes, int32_t size) {
+  common::CLockGuard guard(&lock_);
+  if (index < 0 || index >= static_cast<int>(streams_.size()) || !bytes || size <= 0) return;
+  CStream& stream = streams_[static_cast<size_t>(index)];
+  if (stream.sampleRate < 1) return;
+  const int32_t width = stream.sampleBits == 8 ? 1 : 2;
+  const int64_t count = size / width;
+  stream.bytes.insert(stream.bytes.end(), bytes, bytes + size);
+  ++blocks_;
+  for (int64_t k = 0; k < count; ++k) {
+    int32_t value;
+    if (width == 1) {
+      value = (static_cast<int32_t>(bytes[k]) - 128) * 256;
+    } else {
+      int16_t sample = 0;
+      std::memcpy(&sample, bytes + 2 * k, 2);
+      value = sample;
+    }
+    // The sample plays from its own start to the next one's, in track time.
+    const int64_t n = stream.samples + k;
+    const int64_t from = stream.trackStart + n * kTrackRate / stream.sampleRate;
+    const int64_t to = stream.trackStart + (n + 1) * kTrackRate / stream.sampleRate;
+    if (to > static_cast<int64_t>(sums_.size())) {
+      sums_.resize(static_cast<size_t>(to), 0);
+      counts_.resize(static_cast<size_t>(to), 0);
+    }
+    for (int64_t j = from; j < to; ++j) {
+      sums_[static_cast<size_t>(j)] += value;
+      ++counts_[static_cast<size_t>(j)];
+    }
+  }
+  stream.samples += count;
+}
+
+// ---- The output -----------------------------------------------------------------
+
+CCaptureSoundOutput::CCaptureSoundOutput() : capture_(std::make_shared<CSoundCapture>()) {}
+
+CCaptureSoundOutput::CCaptureSoundOutput(std::shared_ptr<CSoundCapture> capture)
+    : capture_(capture ? std::move(capture) : std::make_shared<CSoundCapture>()) {}
+
+CCaptureSoundOutput::~CCaptureSoundOutput() { CCaptureSoundOutput::Close(); }
+
+bool CCaptureSoundOutput::Open(int32_t rate, int32_t bits, int32_t blocks) {
+  if (!CSoundOutputDevice::Open(rate, bits, blocks)) return false;
+  queueControl_ = false;
+  stream_ = capture_->OpenStream(rate, bits);
+  return true;
+}
+
+void CCaptureSoundOutput::Close() {
+  if (stream_ >= 0) capture_->CloseStream(stream_);
+  stream_ = -1;
+  CSoundOutputDevice::Close();
+}
+
+bool CCaptureSoundOutput::WriteBlock(int32_t index) {
+  const uint8_t* block = GetBlock(index);
+  if (!block || stream_ < 0) return false;
+  capture_->AddBlock(stream_, block, blockSize_);
+  blocksWritten_.fetch_add(1);
+  blocksPlayed_.fetch_add(1);
+  return true;
+}
+
+CSoundOutput* CCaptureSoundOutput::Clone() {
+  return new (std::nothrow) CCaptureSoundOutput(capture_);
+}
+
+const char* CCaptureSoundOutput::GetName() { return "Capture"; }
+
+}  // namespace emu
