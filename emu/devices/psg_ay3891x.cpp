@@ -95,35 +95,28 @@ bool CPsgAy3891x::WriteRegister(int index, uint8_t value, bool trace, bool brk) 
   const int count = GetChannelCount() < kChannelCount ? GetChannelCount() : kChannelCount;
   switch (index) {
     case 0:
-    case 2:
-    case 4:
     case 1:
+    case 2:
     case 3:
+    case 4:
     case 5: {
       const int channel = index / 2;
       const bool low = (index & 1) == 0;
-      const int32_t period =
-          low ? AtLeastOne(((registers_[index + 1] & 15) << 8) | value)
-              : AtLeastOne(((value & 15) << 8) | registers_[index - 1]);
-      const bool stop =
-          low ? TraceWrite(trace, brk, false,
-                           "=>DATA[%ld] = %.2lXh (channel %c, period %.4lXh, frequency=~%ld, "
-                           "bits 0..7)",
-                           number, byte, ChannelLetter(channel, true),
-                               static_cast<unsigned long>(period), base / period)
-              : TraceWrite(trace, brk, false,
-                           "=>DATA[%ld] = %.2lXh (channel %c, period %.4lXh, frequency=~%ld, "
-                           "bits 8..11)",
-                           number, byte, ChannelLetter(channel, true),
-                           static_cast<unsigned long>(period), base / period);
+      const int32_t period = low ? AtLeastOne(((registers_[index + 1] & 15) << 8) | value)
+                                 : AtLeastOne(((value & 15) << 8) | registers_[index - 1]);
+      const bool stop = TraceWrite(
+          trace, brk, false, "=>DATA[%ld] = %.2lXh (channel %c, period %.4lXh, frequency=~%ld, %s)",
+          number, byte, ChannelLetter(channel, true), static_cast<unsigned long>(period),
+          base / period, low ? "bits 0..7" : "bits 8..11");
       if (stop) return false;
       if (channel < count) GetAyChannel(channel)->SetTonePeriod(period, low ? -1 : 1, false);
       return true;
     }
     case 6: {
       const int32_t period = AtLeastOne(value & 31);
-      if (TraceWrite(trace, brk, false, "=>DATA[%ld] = %.2lXh (noise, period %.4lXh, frequency=~%ld)",
-                     number, byte, static_cast<unsigned long>(period), base / period)) {
+      if (TraceWrite(trace, brk, false,
+                     "=>DATA[%ld] = %.2lXh (noise, period %.4lXh, frequency=~%ld)", number, byte,
+                     static_cast<unsigned long>(period), base / period)) {
         return false;
       }
       for (int i = 0; i < count; ++i) GetAyChannel(i)->SetNoisePeriod(period, false);
@@ -166,15 +159,10 @@ bool CPsgAy3891x::WriteRegister(int index, uint8_t value, bool trace, bool brk) 
       // One ramp of the envelope lasts 16 periods of the divided clock, in
       // both modes.
       const long frequency = base / (16L * period);
-      const bool stop =
-          low ? TraceWrite(trace, brk, false,
-                           "=>DATA[%ld] = %.2lXh (envelope, period %.4lXh, frequency=~%ld, "
-                           "bits 0..7)",
-                           number, byte, static_cast<unsigned long>(period), frequency)
-              : TraceWrite(trace, brk, false,
-                           "=>DATA[%ld] = %.2lXh (envelope, period %.4lXh, frequency=%ld, "
-                           "bits 8..15)",
-                           number, byte, static_cast<unsigned long>(period), frequency);
+      const bool stop = TraceWrite(
+          trace, brk, false, "=>DATA[%ld] = %.2lXh (envelope, period %.4lXh, frequency=%s%ld, %s)",
+          number, byte, static_cast<unsigned long>(period), low ? "~" : "", frequency,
+          low ? "bits 0..7" : "bits 8..15");
       if (stop) return false;
       for (int i = 0; i < count; ++i) {
         GetAyChannel(i)->SetEnvelopePeriod(period, low ? -1 : 1, false);

@@ -96,8 +96,8 @@ void CPsgAy3891x::BuildMenu(common::CMenu* menu, int32_t kind) {
   common::CMenu* sub = soundMenu_ ? soundMenu_ : menu->AddItem(GetNameString());
   if (!sub) return;
   common::CMenu* noise =
-      soundmenu::AddSwitchItem(sub, soundmenu::kTextEnableNoise, &disableNoise, false);
-  soundmenu::BindEnableToSwitch(noise, &EnableSound(), true);
+      sub->AddAtomicCheckItemById(soundmenu::kTextEnableNoise, &disableNoise, false);
+  if (noise) noise->BindEnableToAtomic(&EnableSound(), true);
   sub->AddSeparator();
   sub->AddCheckItemById(soundmenu::kTextYamahaMode, &yamahaMode, true, &running_, false);
 }
@@ -127,12 +127,12 @@ void CPsgAy3891x::BuildDebugMenu(common::CMenu* menu) {
     breakAll->AddActionAtomicBoolArray(breakReadRegister, true, kRegisterCount);
   }
   menu->AddSeparator();
-  CDebugSwitch* const runs[10] = {&traceWriteIndex, &traceWriteData,     &traceReadData,
-                                  &breakWriteIndex, &breakWriteData,     &breakReadData,
+  CDebugSwitch* const runs[10] = {&traceWriteIndex,   &traceWriteData,   &traceReadData,
+                                  &breakWriteIndex,   &breakWriteData,   &breakReadData,
                                   traceWriteRegister, traceReadRegister, breakWriteRegister,
                                   breakReadRegister};
-  const int counts[10] = {1, 1, 1, 1, 1, 1, kRegisterCount, kRegisterCount, kRegisterCount,
-                          kRegisterCount};
+  const int counts[10] = {
+      1, 1, 1, 1, 1, 1, kRegisterCount, kRegisterCount, kRegisterCount, kRegisterCount};
   AddSelectItems(menu, runs, counts, 10);
 }
 

@@ -43,7 +43,7 @@ void CSpeaker::BuildMenu(common::CMenu* menu, int32_t kind) {
   if (!menu || kind != soundmenu::kMenuSound) return;
   common::CMenu* sub = menu->AddItem(GetNameString());
   if (!sub) return;
-  soundmenu::AddSwitchItem(sub, soundmenu::kTextEnableSound, &enableSound_, true);
+  sub->AddAtomicCheckItemById(soundmenu::kTextEnableSound, &enableSound_);
   sub->AddSeparator();
   soundmenu::AddRateItems(sub, &soundFreq_, &running_, CSoundChannel::kDefaultMinRate,
                           CSoundChannel::kDefaultMaxRate);

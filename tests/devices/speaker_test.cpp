@@ -77,7 +77,8 @@ TEST(Speaker, SquareWaveEdgesFallAtTheirSamples) {
   const int32_t at58 = static_cast<int32_t>(58000 * perCycle);
   const int32_t at59 = static_cast<int32_t>(59000 * perCycle);
   EXPECT_EQ(s.speaker->GetPeriodSamples(emu::CSpeaker::kLow), static_cast<uint32_t>(at59 - at58));
-  EXPECT_EQ(s.speaker->GetPeriodSamples(emu::CSpeaker::kCurrent), static_cast<uint32_t>(882 - at59));
+  EXPECT_EQ(s.speaker->GetPeriodSamples(emu::CSpeaker::kCurrent),
+            static_cast<uint32_t>(882 - at59));
 }
 
 TEST(Speaker, BlockCases) {
