@@ -48,11 +48,9 @@ const char* const CPsgAyChannel::kPatterns[16] = {
     "\\\\\\\\", "\\___", "\\/\\/", "\\'''", "////", "/'''", "/\\/\\", "/___"};
 
 int32_t CPsgAyChannel::PatternOf(int32_t shape) {
-  if (shape < 0 || shape >= kNoPattern) return kNoPattern;
-  for (int32_t i = 0; i < shape; ++i) {
-    if (std::strcmp(kPatterns[i], kPatterns[shape]) == 0) return i;
-  }
-  return shape;
+  // The first shape of each pattern of kPatterns.
+  static constexpr int32_t kFirstShape[16] = {0, 0, 0, 0, 4, 4, 4, 4, 8, 0, 10, 11, 12, 13, 14, 4};
+  return shape >= 0 && shape < kNoPattern ? kFirstShape[shape] : kNoPattern;
 }
 
 CPsgAyChannel::CPsgAyChannel() {

@@ -316,3 +316,17 @@ TEST(PsgAyChannel, TwoRegisterUpdateIsOneChange) {
     }
   }
 }
+
+// Every shape's pattern is known by the first shape that has it.
+TEST(PsgAyChannel, PatternsAreNamedByTheirFirstShape) {
+  for (int32_t shape = 0; shape < 16; ++shape) {
+    const int32_t first = emu::CPsgAyChannel::PatternOf(shape);
+    ASSERT_LE(first, shape);
+    EXPECT_STREQ(emu::CPsgAyChannel::kPatterns[first], emu::CPsgAyChannel::kPatterns[shape]);
+    for (int32_t earlier = 0; earlier < first; ++earlier) {
+      EXPECT_STRNE(emu::CPsgAyChannel::kPatterns[earlier], emu::CPsgAyChannel::kPatterns[shape]);
+    }
+  }
+  EXPECT_EQ(emu::CPsgAyChannel::PatternOf(16), emu::CPsgAyChannel::kNoPattern);
+  EXPECT_EQ(emu::CPsgAyChannel::PatternOf(-1), emu::CPsgAyChannel::kNoPattern);
+}

@@ -233,3 +233,20 @@ TEST(PsgAyState, RefusedChannelItemsKeepTheChannel) {
   channel.SetBaseFrequency(110838);
   EXPECT_FALSE(LoadData(channel, ChannelData(Busy(), 223722)));
 }
+
+// A state that holds a tone change back: the recomputation after the load
+// takes the held-back period over (its complement would be no period).
+TEST(PsgAyState, HeldBackChangeIsTakenOverAfterALoad) {
+  emu::CPsgAyChannel* channel = new emu::CPsgAyChannel();
+  soundtest::CSoundRig rig(channel);
+  channel->SetBaseFrequency(110838);
+  ASSERT_TRUE(rig.Start());
+  ASSERT_TRUE(LoadData(*channel, ChannelData(Busy())));
+  std::vector<int32_t> a(882), b(882);
+  int64_t value = 0;
+  emu::CSoundChannel::OnSoundEvent(channel, a.data(), 882, 0, 255, 50, &value);
+  rig.cpu.cycles = 60000;
+  emu::CSoundChannel::OnSoundEvent(channel, b.data(), 882, 0, 255, 50, &value);
+  EXPECT_EQ(channel->GetAppliedTonePeriod(), 0x134);
+  EXPECT_EQ(channel->GetToneReload(), 61);  // floor(44100 / (2 x 110838) x 308 + 0.5)
+}
