@@ -103,28 +103,37 @@ void CPsgAy3891x::BuildMenu(common::CMenu* menu, int32_t kind) {
 }
 
 void CPsgAy3891x::BuildDebugMenu(common::CMenu* menu) {
+  // The trace switches, then the break switches: the register menus, the
+  // ports and an item that sets them all.
+  struct CSwitchGroup {
+    const char* writeTitle;
+    const char* readTitle;
+    const char* portsTitle;
+    const char* allTitle;
+    CDebugSwitch* writeRegisters;
+    CDebugSwitch* readRegisters;
+    CDebugSwitch* ports[3];
+  };
+  const CSwitchGroup groups[2] = {
+      {"Trace Write Registers", "Trace Read Registers", "Trace Ports", "Trace All",
+       traceWriteRegister, traceReadRegister,
+       {&traceWriteIndex, &traceWriteData, &traceReadData}},
+      {"Break On Write Registers", "Break On Read Registers", "Break On Ports", "Break On All",
+       breakWriteRegister, breakReadRegister,
+       {&breakWriteIndex, &breakWriteData, &breakReadData}},
+  };
   const char* const portTexts[3] = {"Write INDEX", "Write DATA", "Read DATA"};
-  CDebugSwitch* tracePorts[3] = {&traceWriteIndex, &traceWriteData, &traceReadData};
-  CDebugSwitch* breakPorts[3] = {&breakWriteIndex, &breakWriteData, &breakReadData};
-
-  AddRegisterMenu(menu, "Trace Write Registers", traceWriteRegister);
-  AddRegisterMenu(menu, "Trace Read Registers", traceReadRegister);
-  AddSwitchMenu(menu, "Trace Ports", portTexts, tracePorts, 3);
-  common::CMenu* traceAll = menu->AddItem("Trace All");
-  if (traceAll) {
-    for (CDebugSwitch* flag : tracePorts) traceAll->AddActionAtomicBool(flag, true);
-    traceAll->AddActionAtomicBoolArray(traceWriteRegister, true, kRegisterCount);
-    traceAll->AddActionAtomicBoolArray(traceReadRegister, true, kRegisterCount);
-  }
-  menu->AddSeparator();
-  AddRegisterMenu(menu, "Break On Write Registers", breakWriteRegister);
-  AddRegisterMenu(menu, "Break On Read Registers", breakReadRegister);
-  AddSwitchMenu(menu, "Break On Ports", portTexts, breakPorts, 3);
-  common::CMenu* breakAll = menu->AddItem("Break On All");
-  if (breakAll) {
-    for (CDebugSwitch* flag : breakPorts) breakAll->AddActionAtomicBool(flag, true);
-    breakAll->AddActionAtomicBoolArray(breakWriteRegister, true, kRegisterCount);
-    breakAll->AddActionAtomicBoolArray(breakReadRegister, true, kRegisterCount);
+  for (int g = 0; g < 2; ++g) {
+    const CSwitchGroup& group = groups[g];
+    if (g > 0) menu->AddSeparator();
+    AddRegisterMenu(menu, group.writeTitle, group.writeRegisters);
+    AddRegisterMenu(menu, group.readTitle, group.readRegisters);
+    AddSwitchMenu(menu, group.portsTitle, portTexts, group.ports, 3);
+    common::CMenu* all = menu->AddItem(group.allTitle);
+    if (!all) continue;
+    for (CDebugSwitch* flag : group.ports) all->AddActionAtomicBool(flag, true);
+    all->AddActionAtomicBoolArray(group.writeRegisters, true, kRegisterCount);
+    all->AddActionAtomicBoolArray(group.readRegisters, true, kRegisterCount);
   }
   menu->AddSeparator();
   CDebugSwitch* const runs[10] = {&traceWriteIndex,   &traceWriteData,   &traceReadData,

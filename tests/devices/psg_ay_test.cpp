@@ -313,11 +313,8 @@ TEST(PsgAyMenu, SoundOptionsAddNoiseAndYamahaMode) {
   ay.chip->BuildMenu(&root, 4);
   ASSERT_EQ(root.GetChildCount(), 1);
   common::CMenu* sub = root.GetChild(0);
-  std::vector<int32_t> ids;
-  for (int i = 0; i < sub->GetChildCount(); ++i) {
-    ids.push_back(sub->GetChild(i)->IsSeparator() ? -1 : sub->GetChild(i)->GetTextId());
-  }
-  EXPECT_EQ(ids, (std::vector<int32_t>{74, -1, 89, 90, 91, 92, -1, 69, 70, 71, 75, -1, 76}));
+  EXPECT_EQ(soundtest::MenuIds(sub),
+            (std::vector<int32_t>{74, -1, 89, 90, 91, 92, -1, 69, 70, 71, 75, -1, 76}));
   common::CMenu* noise = sub->GetChild(10);
   common::CMenu* yamaha = sub->GetChild(12);
   EXPECT_TRUE(noise->IsChecked());

@@ -164,11 +164,7 @@ TEST(Speaker, SoundMenu) {
   s.speaker->BuildMenu(&root, 4);
   ASSERT_EQ(root.GetChildCount(), 1);
   common::CMenu* sub = root.GetChild(0);
-  std::vector<int32_t> ids;
-  for (int i = 0; i < sub->GetChildCount(); ++i) {
-    ids.push_back(sub->GetChild(i)->IsSeparator() ? -1 : sub->GetChild(i)->GetTextId());
-  }
-  EXPECT_EQ(ids, (std::vector<int32_t>{74, -1, 89, 90, 91, 92}));
+  EXPECT_EQ(soundtest::MenuIds(sub), (std::vector<int32_t>{74, -1, 89, 90, 91, 92}));
   EXPECT_TRUE(sub->GetChild(0)->Activate());
   EXPECT_FALSE(s.speaker->EnableSound());
   EXPECT_TRUE(sub->GetChild(3)->IsChecked());  // 44100 Hz
