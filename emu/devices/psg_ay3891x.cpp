@@ -1,6 +1,6 @@
 #include "emu/devices/psg_ay3891x.h"
 
-#include <cmath>
+#include "emu/devices/sound_math.h"
 
 namespace emu {
 namespace {
@@ -28,9 +28,8 @@ CPsgAy3891x::CPsgAy3891x() {
 CPsgAy3891x::~CPsgAy3891x() = default;
 
 bool CPsgAy3891x::SetClock(int32_t hz) {
-  const double x = static_cast<double>(hz) * 0.0625;
-  const double rounded = x >= 0 ? std::floor(x + 0.5) : std::ceil(x - 0.5);
-  return CSoundDevice::SetClock(static_cast<int32_t>(rounded));
+  // hz / 16, rounded half away from zero.
+  return CSoundDevice::SetClock(static_cast<int32_t>(soundmath::RoundedRatio(hz, 16)));
 }
 
 void CPsgAy3891x::SetPortHooks(int port, PortReadHook read, PortWriteHook write, void* context) {

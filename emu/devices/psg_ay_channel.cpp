@@ -1,9 +1,10 @@
 #include "emu/devices/psg_ay_channel.h"
 
-#include <cmath>
+#include <climits>
 #include <cstring>
 
 #include "emu/devices/sound_bytes.h"
+#include "emu/devices/sound_math.h"
 
 namespace emu {
 namespace {
@@ -21,16 +22,17 @@ constexpr int32_t kYmLevels[32] = {0,     0,     248,   450,   670,   826,   101
 constexpr int32_t kRestartShapeZero = -16;
 
 int32_t Level(int32_t minLevel, int32_t maxLevel, int32_t fraction) {
-  const double x = static_cast<double>(maxLevel - minLevel) * fraction / 65535.0;
-  const double rounded = x >= 0 ? std::floor(x + 0.5) : std::ceil(x - 0.5);
-  return minLevel + static_cast<int32_t>(rounded);
+  const int64_t range = static_cast<int64_t>(maxLevel) - minLevel;
+  return static_cast<int32_t>(minLevel + soundmath::RoundedRatio(range * fraction, 65535));
 }
 
-// samples: how many samples one step of a generator lasts; at least 1.
-int32_t Reload(double samples) {
-  const double rounded = std::floor(samples + 0.5);
-  if (!(rounded >= 1.0)) return 1;
-  return rounded >= 2147483647.0 ? 2147483647 : static_cast<int32_t>(rounded);
+// floor(numerator / denominator + 0.5) samples for one step of a generator;
+// at least 1.
+int32_t Reload(int64_t numerator, int64_t denominator) {
+  if (numerator <= 0) return 1;
+  const int64_t rounded = soundmath::RoundedRatio(numerator, denominator);
+  if (rounded < 1) return 1;
+  return rounded > INT32_MAX ? INT32_MAX : static_cast<int32_t>(rounded);
 }
 
 void Decode(const void* data, CPsgAyChannel::CRecord* record) {
@@ -177,7 +179,9 @@ bool CPsgAyChannel::HoldsBack(const CRecord* record, const CRecord* next,
   if (!record || !next || held || record->*marker == next->*marker) return false;
   const uint64_t gap = nextTime - time;
   if (cpuFrequency <= 0 || gap >= static_cast<uint64_t>(cpuFrequency >> 12)) return false;
-  return static_cast<double>(gap) / static_cast<double>(cpuFrequency) * sampleRate < 2.0;
+  // Less than two samples of CPU time: gap / F x S < 2.
+  return gap * static_cast<uint64_t>(sampleRate > 0 ? sampleRate : 0) <
+         2 * static_cast<uint64_t>(cpuFrequency);
 }
 
 void CPsgAyChannel::ApplyChange(const void* data, const void* nextData, uint64_t time,
@@ -194,9 +198,10 @@ void CPsgAyChannel::ApplyChange(const void* data, const void* nextData, uint64_t
     Decode(nextData, &following);
     n = &following;
   }
-  const int32_t base = GetBaseFrequency() > 0 ? GetBaseFrequency() : 1;
-  // Output samples per period of the chip's divided clock.
-  const double samplesPerClock = static_cast<double>(sampleRate) / base;
+  // Steps are timed in periods of the chip's divided clock B: a step of n
+  // periods lasts S x n / B samples.
+  const int64_t base = GetBaseFrequency() > 0 ? GetBaseFrequency() : 1;
+  const int64_t rate = sampleRate;
 
   if (!r || r->volume != appliedVolume_) {
     if (r) appliedVolume_ = r->volume;
@@ -217,14 +222,14 @@ void CPsgAyChannel::ApplyChange(const void* data, const void* nextData, uint64_t
       const int32_t period = r ? r->tonePeriod : toneHeld_ ? ~tone_.applied : tone_.applied;
       toneHeld_ = false;
       tone_.applied = period;
-      tone_.reload = Reload(samplesPerClock / 2.0 * period);
+      tone_.reload = Reload(rate * period, 2 * base);
     }
   }
 
   // The noise register shifts every period / B seconds.
   if (!r || r->noisePeriod != noise_.applied) {
     if (r) noise_.applied = r->noisePeriod;
-    noise_.reload = Reload(samplesPerClock * noise_.applied);
+    noise_.reload = Reload(rate * noise_.applied, base);
   }
 
   // One ramp of the envelope lasts 16 x period / B seconds.
@@ -239,7 +244,7 @@ void CPsgAyChannel::ApplyChange(const void* data, const void* nextData, uint64_t
       envelopeHeld_ = false;
       envelope_.applied = period;
       const int64_t steps = 16 * static_cast<int64_t>(period);
-      const int32_t reload = Reload(samplesPerClock * static_cast<double>(steps > 1 ? steps : 1));
+      const int32_t reload = Reload(rate * (steps > 1 ? steps : 1), base);
       if (reload != envelope_.reload) {
         envelope_.reload = reload;
         envelope_.countdown = reload;
@@ -336,7 +341,9 @@ void CPsgAyChannel::GenerateSamples(int32_t* out, int32_t count) {
         int32_t index = envelope_.start;
         if (reload > 0 && span != 0) {
           const int64_t done = reload - (envelope_.countdown - i);
-          index += static_cast<int32_t>(static_cast<double>(span * done) / reload + 0.5);
+          // trunc(span x done / reload + 0.5), exactly.
+          index += static_cast<int32_t>((2 * span * done + reload) /
+                                        (2 * static_cast<int64_t>(reload)));
         }
         out[i] = envelopeLevels_[index & mask];
       }

@@ -3,6 +3,7 @@
 #include "common/menu.h"
 #include "common/value_map.h"
 #include "emu/devices/sound_bytes.h"
+#include "emu/devices/sound_math.h"
 #include "emu/devices/sound_channel.h"
 #include "emu/devices/sound_menu.h"
 #include "emu/framework/cpu_interface.h"
@@ -138,14 +139,18 @@ void CSpeaker::GenerateBlock() {
   int32_t emitted = 0;
   uint64_t mark = blockStart_;
   if (now != blockStart_ && ring_.GetFillCount() > 0) {
-    const double perCycle = static_cast<double>(n) / static_cast<double>(now - blockStart_);
+    // A change at cycle t lands at sample floor((t - start) x n / (now - start)).
+    const uint64_t span = now - blockStart_;
     uint8_t stamp[8];
     while (ring_.ReadFront(stamp, 8, true) == 8) {
       const uint64_t t = soundbytes::GetU64(stamp);
-      double position = t > blockStart_ ? static_cast<double>(t - blockStart_) * perCycle : 0.0;
-      if (!(position < static_cast<double>(n))) position = static_cast<double>(n);
+      const uint64_t offset = t > blockStart_ ? t - blockStart_ : 0;
+      const int32_t position =
+          offset >= span ? n
+                         : static_cast<int32_t>(
+                               soundmath::ScaleDown(offset, static_cast<uint64_t>(n), span));
       // At least one sample of the old level, never past the block.
-      int32_t k = static_cast<int32_t>(position) - emitted;
+      int32_t k = position - emitted;
       if (k < 1) k = 1;
       if (k > n - emitted) k = n - emitted;
       EndPeriod(t, &mark, static_cast<uint32_t>(k));

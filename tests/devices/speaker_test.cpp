@@ -55,10 +55,11 @@ TEST(Speaker, SquareWaveEdgesFallAtTheirSamples) {
   s.Tick(60000);
   const std::vector<int32_t>& block = s.blocks[0];
   std::vector<int32_t> expected;
-  const double perCycle = 882.0 / 60000.0;
+  // The sample of cycle c: floor(c x 882 / 60000).
+  auto at = [](int64_t c) { return static_cast<int32_t>(c * 882 / 60000); };
   int32_t edge = 0;
   for (int j = 0; j < 60; ++j) {
-    const int32_t next = j < 59 ? static_cast<int32_t>(1000.0 * (j + 1) * perCycle) : 882;
+    const int32_t next = j < 59 ? at(1000 * (j + 1)) : 882;
     expected.insert(expected.end(), static_cast<size_t>(next - edge), j % 2 == 1 ? 127 : 0);
     edge = next;
   }
@@ -74,8 +75,8 @@ TEST(Speaker, SquareWaveEdgesFallAtTheirSamples) {
   EXPECT_EQ(s.speaker->GetPeriodCycles(emu::CSpeaker::kLow), 1000u);
   EXPECT_EQ(s.speaker->GetPeriodCycles(emu::CSpeaker::kHigh), 1000u);
   EXPECT_EQ(s.speaker->GetPeriodCycles(emu::CSpeaker::kCurrent), 1000u);
-  const int32_t at58 = static_cast<int32_t>(58000 * perCycle);
-  const int32_t at59 = static_cast<int32_t>(59000 * perCycle);
+  const int32_t at58 = at(58000);
+  const int32_t at59 = at(59000);
   EXPECT_EQ(s.speaker->GetPeriodSamples(emu::CSpeaker::kLow), static_cast<uint32_t>(at59 - at58));
   EXPECT_EQ(s.speaker->GetPeriodSamples(emu::CSpeaker::kCurrent),
             static_cast<uint32_t>(882 - at59));
