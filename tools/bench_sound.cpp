@@ -4,10 +4,12 @@
 // shape in turn) and flips the speaker every 1000 cycles, and each of the
 // four streams converts its log into blocks 50 times a second on the "No
 // Sound" output. Prints the host time per emulated second as a share of real
-// time. Build in Release and run without arguments.
+// time. Build in Release; an argument sets another number of cycles between
+// two register writes (a music player writes about every 4000).
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 
 #include "emu/devices/psg_ay3891x.h"
 #include "emu/devices/speaker.h"
@@ -37,7 +39,12 @@ void Bind(emu::CDevice* device, emu::IMachine* machine, emu::CEventBus* bus) {
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+  const int64_t writeInterval = argc > 1 ? std::atoll(argv[1]) : 200;
+  if (writeInterval < 1) {
+    std::fprintf(stderr, "the write interval is at least 1 cycle\n");
+    return 1;
+  }
   CClockCpu cpu;
   emu::CSoundOutput output;
   frameworktest::CFakeMachine machine;
@@ -85,7 +92,7 @@ int main() {
         chip->WriteIndex(kWrites[write][0]);
         chip->WriteData(kWrites[write][1]);
         write = write + 1 < kWriteCount ? write + 1 : 0;
-        nextWrite += 200;
+        nextWrite += writeInterval;
         ++writes;
       } else {
         cpu.cycles = nextFlip;
