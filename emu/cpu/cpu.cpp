@@ -91,6 +91,9 @@ void CCpu::ResetPc() {
   recheckInterrupts_ = true;
   interruptsAllowed_ = true;
   interruptDelay_ = 0;
+  // A suspended instruction belongs to the old program counter: after the
+  // reset the core starts at its reset address, not at the rest of it.
+  suspendedCycles_ = 0;
 }
 
 int32_t CCpu::Execute(int32_t budget) { return budget; }

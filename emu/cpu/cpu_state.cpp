@@ -142,7 +142,7 @@ bool CCpu::LoadStateData(common::CTaggedArchive& archive, common::CAnsiString* c
       !archive.ReadInt32(budgetAtStart_, "MCYCL") ||
       !archive.ReadInt32(remainingBudget_, "ECYCL") ||
       !archive.ReadInt32(addedCycles_, "SCYCL") ||
-      !archive.ReadInt32(suspendedCycles_, "PCYCL") ||
+      !archive.ReadInt32(suspendedCycles_, "PCYCL") || suspendedCycles_ < 0 ||
       !archive.ReadUInt64(unsignedValue, "AMSK")) {
     return false;
   }

@@ -64,7 +64,8 @@ class CCpuI8080 : public CCpu8080Family {
   // RST n: push PC, jump to n * 8.
   bool EnterRst(int32_t n, uint64_t* extra);
 
-  // True after a HLT step until an interrupt entry steps over it.
+  // True after a HLT step until the next interrupt entry (which steps over
+  // the HLT when it still stands at PC).
   bool IsHalted() const { return halted_; }
 
   // Trace and break switches of the eight RST numbers and of the eight
@@ -108,7 +109,7 @@ class CCpuI8080 : public CCpu8080Family {
   // The T-state table in use, copied from the model's table at Start.
   int32_t cycles_[256];
   int32_t takenExtra_;
-  // Set by a HLT step, consumed by the interrupt entry that steps over it.
+  // Set by a HLT step, cleared by every interrupt entry.
   bool halted_ = false;
 };
 

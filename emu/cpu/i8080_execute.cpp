@@ -276,7 +276,9 @@ int32_t CCpuI8080::Execute(int32_t budget) {
         }
       halt:
         // The processor stays on the HLT, one step after the other, until an
-        // interrupt entry steps over it.
+        // interrupt entry steps over it. Only a HLT that has run is stepped
+        // over (the halted flag): one the interrupt meets before it runs is
+        // executed after the return, as on the chip.
         pc = (pc - 1) & 0xFFFF;
         halted_ = true;
         break;
@@ -452,7 +454,12 @@ int32_t CCpuI8080::Execute(int32_t budget) {
       case 0xFB:  // EI: the next instruction runs before an interrupt is taken
         interruptsAllowed_ = true;
         interruptDelay_ = 1;
-        attention = nmiRequest_ || recheckInterrupts_;
+        // The lines are looked at again once the delay has passed, and the
+        // next step counts it down whether an interrupt is pending or not
+        // (see PreStep): with EI; HLT an interrupt raised while halted is
+        // taken at the next step.
+        recheckInterrupts_ = true;
+        attention = true;
         break;
     }
     ++executed;

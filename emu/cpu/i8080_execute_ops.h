@@ -317,6 +317,10 @@
   }                            \
   break;
 
+// A taken conditional CALL or RET costs more than one not taken, as on the
+// chip: 17 against 11 and 11 against 5 in the standard timing (6 more), two
+// machine cycles of 4 more on the Vector-06C. The tables hold the not-taken
+// counts; the taken extra is charged here and may take the budget below 0.
 #define CALL_IF(cond)          \
   {                            \
     uint32_t t_;               \

@@ -8,23 +8,38 @@
 namespace emu {
 namespace {
 
-// Instructions that run after an interrupt entry before the next poll.
+// Instructions that run after an interrupt entry before the next poll (it
+// matters only after an entry that a table handler took, which leaves the
+// enable flag set).
 constexpr int32_t kDelayAfterEntry = 5;
-// Cycles of an interrupt entry, and of the NMI step (the i8080 has no NMI
-// input: the request is dropped and the step costs what an entry costs).
-constexpr int32_t kEntryCycles = 8;
+// Cycles of the NMI step: the i8080 has no NMI input, so the request is
+// dropped and the step costs a fixed 8.
+constexpr int32_t kNmiStepCycles = 8;
+// The interrupt entry is the chip's interrupt cycle: the device supplies an
+// RST opcode, which is fetched and executed like one (an opcode fetch, then
+// two stack writes). It costs what RST costs in the timing model, 11 on the
+// standard chip and 16 (8 + 4 + 4) on the Vector-06C, not the 8 of the NMI
+// step.
+constexpr uint8_t kEntryOpcode = 0xFF;
 
 }  // namespace
 
 int CCpuI8080::PreStep() {
   if (nmiRequest_) {
     nmiRequest_ = false;
-    remainingBudget_ -= kEntryCycles;
+    remainingBudget_ -= kNmiStepCycles;
     return 1;
   }
-  if (recheckInterrupts_ && interruptsAllowed_) {
-    if (interruptDelay_ == 0) return PollInterrupt();
-    if (interruptDelay_ > 0) --interruptDelay_;
+  if (interruptsAllowed_) {
+    // The delay after EI (and after an entry) counts instructions whenever
+    // interrupts are allowed, pending or not: with EI; HLT the HLT uses it up,
+    // and an interrupt raised while halted is taken at the next step, as on
+    // the chip. A negative delay (from a loaded state) holds polls off.
+    if (interruptDelay_ == 0) {
+      if (recheckInterrupts_) return PollInterrupt();
+    } else if (interruptDelay_ > 0) {
+      --interruptDelay_;
+    }
   }
   return 0;
 }
@@ -58,27 +73,30 @@ bool CCpuI8080::EnterInterrupt(int32_t level, int32_t address, uint64_t* extra) 
   *extra = 0;
   uint8_t opcode = 0;
   if (!PeekByte(regs.pc, &opcode)) return false;
-  // A HLT that has run returns behind itself; a HLT that has not run yet (the
-  // interrupt came just before it) is executed after the return.
+  // A HLT that has run returns behind itself. A HLT that has not run yet (the
+  // interrupt came just before it) is executed after the return: the chip
+  // steps over a HLT only when it halted there.
+  const bool wasHalted = halted_;
   const bool stepOver = halted_ && opcode == 0x76;
-  if (stepOver) {
-    regs.pc = static_cast<uint16_t>(regs.pc + 1);
-    halted_ = false;
-  }
+  if (stepOver) regs.pc = static_cast<uint16_t>(regs.pc + 1);
+  // Every entry ends the halt, also one whose HLT byte has changed since, so
+  // that a later HLT that has not run is not stepped over.
+  halted_ = false;
+  const int32_t entryCycles = cycles_[kEntryOpcode];
   IInterruptService* service = GetInterruptService();
   if (service && service->CallTableBHandler(level, 0, extra)) {
-    *extra += kEntryCycles;
+    *extra += static_cast<uint64_t>(entryCycles);
     return true;
   }
   if (!PushWord(regs.pc)) {
-    if (stepOver) {
-      regs.pc = static_cast<uint16_t>(regs.pc - 1);
-      halted_ = true;
-    }
+    if (stepOver) regs.pc = static_cast<uint16_t>(regs.pc - 1);
+    halted_ = wasHalted;
     return false;
   }
   regs.pc = static_cast<uint16_t>(address);
-  *extra += kEntryCycles;
+  *extra += static_cast<uint64_t>(entryCycles);
+  // The chip clears its interrupt enable on every acknowledged interrupt, in
+  // both timing models; the handler enables again with EI.
   interruptsAllowed_ = false;
   return true;
 }

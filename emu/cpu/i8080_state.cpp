@@ -33,7 +33,10 @@ bool CCpuI8080::LoadStateData(common::CTaggedArchive& archive, common::CAnsiStri
   uint8_t opcode = 0;
   halted_ = PeekByte(regs.pc, &opcode) && opcode == 0x76;
   // The machine chooses the timing model; a state of the other model is refused.
-  return model == static_cast<uint8_t>(timingModel_);
+  if (model != static_cast<uint8_t>(timingModel_)) return false;
+  // A suspended instruction was charged less than its whole count; more
+  // would make its second half give cycles back to the budget.
+  return suspendedCycles_ < cycles_[suspendedOpcode_];
 }
 
 }  // namespace emu

@@ -128,7 +128,8 @@ class CEventBus : public IEventBus, public CComponent {
   // Releases every event (and stream output); frequency and tick count 0.
   void Stop() override;
   bool SaveStateData(common::CTaggedArchive& archive) override;
-  // Replaces the events by those of the chunk, attached by name.
+  // Replaces the events by those of the chunk, attached by name. The whole
+  // chunk is read and checked first: a refused chunk leaves the bus as it was.
   bool LoadStateData(common::CTaggedArchive& archive, common::CAnsiString* context) override;
 
   // Snaps the rate up to 4000, 8000, 16000, 22050 or 44100 Hz (88200 Hz when
@@ -197,7 +198,6 @@ class CEventBus : public IEventBus, public CComponent {
   // Deletes every record of the active list (and their outputs).
   void DeleteActive();
   void DeleteFree();
-  bool LoadEvent(common::CTaggedArchive& archive, uint32_t index, common::CAnsiString* context);
 
   CBusEvent* head_ = nullptr;
   CBusEvent* tail_ = nullptr;

@@ -1,4 +1,6 @@
 // The bus's name bindings and its "_EVT" chunk.
+#include <vector>
+
 #include "common/tagged_archive.h"
 #include "emu/framework/event_bus.h"
 #include "emu/framework/sound_output.h"
@@ -51,6 +53,72 @@ bool SameCallback(const CEventBus::CEventBinding& a, const CEventBus::CEventBind
 }
 
 bool IsMissing(const char* name) { return !name || !*name; }
+
+// An event record of a loaded "_EVT" chunk, read and checked.
+struct LoadedEvent {
+  CEventBus::CEventBinding binding;
+  const char* storedName = nullptr;
+  int32_t kind = 0;
+  bool notArmed = false;
+  int32_t servedRate = 0;
+  int32_t divider = 0;
+  int32_t countdown = 0;
+  int32_t requestedRate = 0;
+  int32_t sampleRate = 0;
+  int32_t bits = 0;
+  uint64_t fireCount = 0;
+  int64_t value = 0;
+};
+
+// The sample rates a stream's output is opened with: 50 blocks a second of
+// at least one sample, and no more than a host output plays.
+constexpr int32_t kMinStreamRate = 50;
+constexpr int32_t kMaxStreamRate = 192000;
+
+// Reads the three items of event index and checks them against the bus's
+// bindings; the bus itself is not changed.
+bool ReadEvent(common::CTaggedArchive& archive, CEventBus& bus, uint32_t index, int32_t ticks,
+               common::CAnsiString* context, LoadedEvent* out) {
+  const EventTags tags(index);
+  common::CAnsiString path;
+  common::CAnsiString name;
+  if (!archive.ReadString(path, tags.owner) || path.IsEmpty() ||
+      !archive.ReadString(name, tags.name)) {
+    return false;
+  }
+  if (!bus.FindEventName(path, name, &out->binding, &out->storedName)) {
+    if (context) context->Format("no event \"%s\" of \"%s\"", name.GetAnsi(), path.GetAnsi());
+    return false;
+  }
+  uint8_t record[kRecordSize];
+  if (!archive.ReadBlob(record, kRecordSize, tags.data)) return false;
+  const int32_t flags = GetInt32(record);
+  out->kind = flags & 0xFF;
+  out->notArmed = (flags & kNotArmed) != 0;
+  out->servedRate = GetInt32(record + 4);
+  out->divider = GetInt32(record + 8);
+  out->countdown = GetInt32(record + 12);
+  out->requestedRate = GetInt32(record + 16);
+  const uint32_t format = static_cast<uint32_t>(GetInt32(record + 20));
+  out->sampleRate = static_cast<int32_t>(format & 0xFFFFFFu);
+  out->bits = static_cast<int32_t>(format >> 24);
+  out->fireCount = GetInt64(record + 24);
+  out->value = static_cast<int64_t>(GetInt64(record + 32));
+  // A divider and a requested rate become divisors.
+  if (out->divider < 1 || out->requestedRate < 1) return false;
+  // The callback is called through the shape of the binding's kind: a record
+  // of another kind must not reach it.
+  if (out->kind == CBusEvent::kPeriodic) {
+    return out->binding.kind == CEventBus::kBindEvent && !(out->notArmed && ticks != 0);
+  }
+  if (out->kind == CBusEvent::kStream) {
+    // The output's buffers follow the rate and width: a state cannot ask for
+    // more than an output plays.
+    return out->binding.kind == CEventBus::kBindStream && out->sampleRate >= kMinStreamRate &&
+           out->sampleRate <= kMaxStreamRate && (out->bits == 8 || out->bits == 16);
+  }
+  return false;
+}
 
 }  // namespace
 
@@ -171,69 +239,7 @@ bool CEventBus::SaveStateData(common::CTaggedArchive& archive) {
   return archive.EndGroup("_EVT");
 }
 
-bool CEventBus::LoadEvent(common::CTaggedArchive& archive, uint32_t index,
-                          common::CAnsiString* context) {
-  const EventTags tags(index);
-  common::CAnsiString path;
-  common::CAnsiString name;
-  if (!archive.ReadString(path, tags.owner) || path.IsEmpty() ||
-      !archive.ReadString(name, tags.name)) {
-    return false;
-  }
-  CEventBinding binding;
-  const char* storedName = nullptr;
-  if (!FindEventName(path, name, &binding, &storedName)) {
-    if (context) context->Format("no event \"%s\" of \"%s\"", name.GetAnsi(), path.GetAnsi());
-    return false;
-  }
-  uint8_t record[kRecordSize];
-  if (!archive.ReadBlob(record, kRecordSize, tags.data)) return false;
-  const int32_t flags = GetInt32(record);
-  const int32_t kind = flags & 0xFF;
-  const bool notArmed = (flags & kNotArmed) != 0;
-  const int32_t servedRate = GetInt32(record + 4);
-  const int32_t divider = GetInt32(record + 8);
-  const int32_t countdown = GetInt32(record + 12);
-  const int32_t requestedRate = GetInt32(record + 16);
-  const uint32_t format = static_cast<uint32_t>(GetInt32(record + 20));
-  // A divider and a requested rate become divisors.
-  if (divider < 1 || requestedRate < 1) return false;
-  if (kind == CBusEvent::kPeriodic) {
-    // The callback is called through the shape of the binding's kind: a
-    // record of another kind must not reach it.
-    if (binding.kind != kBindEvent) return false;
-    if (notArmed && tickCount_ != 0) return false;
-    if (AddEvent(requestedRate, binding.event, binding.owner, storedName,
-                 static_cast<int64_t>(GetInt64(record + 32)), notArmed) == 0) {
-      return false;
-    }
-  } else if (kind == CBusEvent::kStream) {
-    if (binding.kind != kBindStream) return false;
-    if (!AddSoundStream(static_cast<int32_t>(format & 0xFFFFFFu),
-                        static_cast<int32_t>(format >> 24), binding.stream, binding.owner,
-                        storedName, static_cast<int64_t>(GetInt64(record + 32)))) {
-      return false;
-    }
-    // The saved mark, not the tick count, says whether the stream is armed:
-    // a stream armed before SetFrequency set the count back to 0 would else
-    // come back unarmed and fire one tick early.
-    tail_->armed = notArmed ? nullptr : this;
-  } else {
-    return false;
-  }
-  CBusEvent* event = tail_;
-  event->kind = kind;
-  event->servedRate = servedRate;
-  event->divider = divider;
-  event->countdown = countdown;
-  event->requestedRate = requestedRate;
-  event->fireCount = GetInt64(record + 24);
-  event->value = static_cast<int64_t>(GetInt64(record + 32));
-  return true;
-}
-
 bool CEventBus::LoadStateData(common::CTaggedArchive& archive, common::CAnsiString* context) {
-  DeleteActive();
   uint8_t version = 0xFF;
   int32_t frequency = 0;
   int32_t ticks = 0;
@@ -241,19 +247,62 @@ bool CEventBus::LoadStateData(common::CTaggedArchive& archive, common::CAnsiStri
   if (!archive.ReadHeader("_EVT", common::CTaggedArchive::kGroupBegin, nullptr) ||
       !archive.ReadUInt8(version, "VER") || version != 0 ||
       !archive.ReadInt32(frequency, "CRFRQ") || frequency <= 0 ||
-      !archive.ReadInt32(ticks, "CNFRQ")) {
+      !archive.ReadInt32(ticks, "CNFRQ") || !archive.ReadUInt32(count, "CNEVT")) {
     return false;
   }
+  // Every record is read and checked before the bus changes, so that a
+  // refused chunk leaves the events as they were and no sound output is
+  // opened for a state that is refused. The list grows only with records
+  // actually read: a damaged count fails at the first missing one.
+  int32_t streamLimit = 0;
+  for (int i = 0; i < bindings_.GetCount(); ++i) {
+    if (bindings_.GetValueAt(i)->kind == kBindStream) ++streamLimit;
+  }
+  std::vector<LoadedEvent> events;
+  int32_t streams = 0;
+  for (uint32_t index = 0; index < count; ++index) {
+    LoadedEvent event;
+    if (!ReadEvent(archive, *this, index, ticks, context, &event)) return false;
+    // No more streams than the machine's devices registered: each opens a
+    // sound output of its own.
+    if (event.kind == CBusEvent::kStream && ++streams > streamLimit) {
+      if (context) context->Format("more sound streams than the machine has");
+      return false;
+    }
+    events.push_back(event);
+  }
+  if (!archive.ReadHeader("_EVT", common::CTaggedArchive::kGroupEnd, nullptr)) return false;
+
+  DeleteActive();
   // As saved: no snapping and no new dividers.
   frequency_ = frequency;
   tickCount_ = ticks;
-  if (!archive.ReadUInt32(count, "CNEVT")) return false;
-  // Nothing is allocated ahead: a damaged count fails at the first missing
-  // event.
-  for (uint32_t index = 0; index < count; ++index) {
-    if (!LoadEvent(archive, index, context)) return false;
+  for (const LoadedEvent& loaded : events) {
+    if (loaded.kind == CBusEvent::kPeriodic) {
+      if (AddEvent(loaded.requestedRate, loaded.binding.event, loaded.binding.owner,
+                   loaded.storedName, loaded.value, loaded.notArmed) == 0) {
+        return false;
+      }
+    } else {
+      if (!AddSoundStream(loaded.sampleRate, loaded.bits, loaded.binding.stream,
+                          loaded.binding.owner, loaded.storedName, loaded.value)) {
+        return false;
+      }
+      // The saved mark, not the tick count, says whether the stream is armed:
+      // a stream armed before SetFrequency set the count back to 0 would else
+      // come back unarmed and fire one tick early.
+      tail_->armed = loaded.notArmed ? nullptr : this;
+    }
+    CBusEvent* event = tail_;
+    event->kind = loaded.kind;
+    event->servedRate = loaded.servedRate;
+    event->divider = loaded.divider;
+    event->countdown = loaded.countdown;
+    event->requestedRate = loaded.requestedRate;
+    event->fireCount = loaded.fireCount;
+    event->value = loaded.value;
   }
-  return archive.ReadHeader("_EVT", common::CTaggedArchive::kGroupEnd, nullptr);
+  return true;
 }
 
 }  // namespace emu

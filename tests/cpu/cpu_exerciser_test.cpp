@@ -1,6 +1,7 @@
 // The public CPU exercisers, run on the i8080 core through the memory map and
 // the port map. The long one (8080EXM) is disabled here and run as a test of
-// its own (see tests/CMakeLists.txt).
+// its own (see tests/CMakeLists.txt). Without the shared test data they
+// report themselves skipped.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -28,14 +29,22 @@ struct Exerciser {
   int64_t standardCycles;  // the published total of the standard timing
 };
 
-class ShortExercisers : public testing::TestWithParam<Exerciser> {};
+// The path of an exerciser; empty when the test data is missing.
+std::string ExerciserPath(const char* file) {
+  const std::string path = testsupport::TestDataPath(std::string("cpu/") + file);
+  return testsupport::ProgramFileExists(path) ? path : std::string();
+}
 
-TEST_P(ShortExercisers, PassUnderBothTimingModels) {
+class ShortExerciserPrograms : public testing::TestWithParam<Exerciser> {};
+
+TEST_P(ShortExerciserPrograms, PassUnderBothTimingModels) {
   const Exerciser& program = GetParam();
+  const std::string path = ExerciserPath(program.file);
+  if (path.empty()) GTEST_SKIP() << "test data missing: " << program.file;
   for (int32_t model : {emu::CCpuI8080::kStandardTiming, emu::CCpuI8080::kVectorTiming}) {
     SCOPED_TRACE(model);
     CCpmHarness harness(model);
-    ASSERT_TRUE(harness.LoadFile(testsupport::TestDataPath(std::string("cpu/") + program.file)));
+    ASSERT_TRUE(harness.LoadFile(path));
     ASSERT_TRUE(harness.Run(int64_t{4} << 30));
     const std::string output = Clean(harness.GetOutput());
     EXPECT_NE(output.find(program.expected), std::string::npos) << output;
@@ -47,7 +56,7 @@ TEST_P(ShortExercisers, PassUnderBothTimingModels) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    I8080, ShortExercisers,
+    I8080, ShortExerciserPrograms,
     testing::Values(Exerciser{"TST8080.COM", "CPU IS OPERATIONAL", 4924},
                     Exerciser{"8080PRE.COM", "8080 Preliminary tests complete", 7817},
                     Exerciser{"CPUTEST.COM", "CPU TESTS OK", 255653383}),
@@ -57,9 +66,11 @@ INSTANTIATE_TEST_SUITE_P(
     });
 
 // All 25 groups of 8080EXM must pass with their published checksums.
-TEST(I8080Exerciser, DISABLED_Exm8080AllGroupsPass) {
+TEST(LongExerciserPrograms, DISABLED_Exm8080AllGroupsPass) {
+  const std::string path = ExerciserPath("8080EXM.COM");
+  if (path.empty()) GTEST_SKIP() << "test data missing: 8080EXM.COM";
   CCpmHarness harness(emu::CCpuI8080::kStandardTiming);
-  ASSERT_TRUE(harness.LoadFile(testsupport::TestDataPath("cpu/8080EXM.COM")));
+  ASSERT_TRUE(harness.LoadFile(path));
   ASSERT_TRUE(harness.Run());
   const std::string output = Clean(harness.GetOutput());
   const std::vector<std::string> crcs = {

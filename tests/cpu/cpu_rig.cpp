@@ -12,7 +12,9 @@ bool CTestInterrupts::CallTableAHandler(int32_t, int64_t, uint64_t* result) {
 bool CTestInterrupts::CallTableBHandler(int32_t index, int64_t, uint64_t* result) {
   *result = 0;
   tableBIndexes.push_back(index);
-  return false;
+  if (!tableBTakesLevels || index < 0 || index > 7) return false;
+  *result = tableBCycles;
+  return true;
 }
 
 bool CTestInterrupts::Acknowledge(uint8_t flag, int32_t* number, int32_t* level,

@@ -44,6 +44,10 @@ class CTestInterrupts : public emu::IInterruptService {
   int32_t asks = 0;
   int32_t commits = 0;
   std::vector<int32_t> tableBIndexes;
+  // Table B takes the hardware interrupt levels (indexes below 8) and adds
+  // these cycles when set.
+  bool tableBTakesLevels = false;
+  uint64_t tableBCycles = 0;
 };
 
 class CCpuRig {

@@ -1,6 +1,7 @@
 // The "_CPU" chunk and the i8080 core's state items.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstring>
 #include <vector>
 
@@ -204,6 +205,37 @@ TEST(CpuState, CoreItemsVersionAndTimingModel) {
   EXPECT_EQ(vector.cpu.regs.a, 0);
   EXPECT_TRUE(Load(vector.cpu, bytes));
   EXPECT_EQ(vector.cpu.regs.a, 0x66);
+}
+
+// A suspended instruction was charged less than its count: a state whose
+// suspended cycles are negative or reach the count is refused (such a state
+// made the rest of the instruction give cycles back, and ran far more
+// instructions than the budget allowed).
+TEST(CpuState, SuspendedCyclesMustLieBelowTheOpcodesCount) {
+  struct Case {
+    int32_t model;
+    uint8_t opcode;
+    int32_t cycles;
+    bool loads;
+  };
+  const int32_t standard = emu::CCpuI8080::kStandardTiming;
+  const int32_t vector = emu::CCpuI8080::kVectorTiming;
+  const Case cases[] = {
+      {standard, 0x06, 0, true},   {standard, 0x06, 6, true},  {standard, 0x06, 7, false},
+      {standard, 0x06, -1, false}, {vector, 0x06, 7, true},    {vector, 0x06, 8, false},
+      {standard, 0xCD, 16, true},  {standard, 0x00, 24, false},
+      {standard, 0x00, INT32_MIN, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "model " << c.model << " opcode " << int{c.opcode}
+                                    << " cycles " << c.cycles);
+    CCpuRig rig(c.model);
+    std::vector<uint8_t> bytes = Save(rig.cpu);
+    bytes = WithRecord(bytes, "PCYCL", LittleEndian(static_cast<uint32_t>(c.cycles), 4));
+    bytes = WithRecord(bytes, "PEOP", {c.opcode});
+    CCpuRig other(c.model);
+    EXPECT_EQ(Load(other.cpu, bytes), c.loads);
+  }
 }
 
 TEST(CpuState, LoadedCoreOnAHltIsHalted) {

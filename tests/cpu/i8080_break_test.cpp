@@ -78,7 +78,7 @@ TEST_P(BreakOnEntry, InterruptWithItsBreakSwitchStaysPending) {
   EXPECT_EQ(rig.cpu.regs.pc, 0x0100);
   EXPECT_TRUE(rig.interrupts.pending);
   rig.cpu.breakHardwareInterrupt[7] = false;
-  EXPECT_EQ(rig.Step(), 8);
+  EXPECT_EQ(rig.Step(), 11);
   EXPECT_EQ(rig.cpu.regs.pc, 0x0038);
   EXPECT_FALSE(rig.interrupts.pending);
 }

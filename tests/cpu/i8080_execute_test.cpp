@@ -43,6 +43,22 @@ TEST(I8080Execute, InstructionThatDoesNotFitIsSuspendedAndFinishedNext) {
   EXPECT_EQ(rig.cpu.GetCycles(), 15);
 }
 
+// After ResetPc the core starts at 0000h: the rest of an instruction that
+// was suspended at the old PC is dropped.
+TEST(I8080Execute, ResetPcDropsASuspendedInstruction) {
+  CCpuRig rig;
+  rig.Load(0x0000, {0x00, 0x00});
+  rig.Load(0x0100, {0x06, 0x5A});  // MVI B,5Ah
+  EXPECT_EQ(rig.cpu.Execute(5), 5);
+  ASSERT_EQ(rig.cpu.SuspendedCycles(), 5);
+  rig.cpu.ResetPc();
+  EXPECT_EQ(rig.cpu.SuspendedCycles(), 0);
+  EXPECT_EQ(rig.cpu.regs.pc, 0x0000);
+  EXPECT_EQ(rig.cpu.Execute(8), 8);  // two NOPs from 0000h
+  EXPECT_EQ(rig.cpu.regs.pc, 0x0002);
+  EXPECT_EQ(rig.cpu.regs.bc >> 8, 0);
+}
+
 TEST(I8080Execute, HaltedCoreUsesTheWholeBudget) {
   CCpuRig rig(CCpuI8080::kVectorTiming);
   rig.Load(0x0100, {0xF3, 0x76});  // DI, HLT

@@ -8,6 +8,10 @@ namespace {
 using cputest::CCpuRig;
 using emu::CCpuI8080;
 
+// The interrupt entry is the RST that the device supplies: RST's count, 11 on
+// the standard chip, 16 on the Vector-06C.
+int32_t EntryCycles(int32_t model) { return model == CCpuI8080::kVectorTiming ? 16 : 11; }
+
 class InterruptsInBothModels : public testing::TestWithParam<int32_t> {};
 
 TEST_P(InterruptsInBothModels, HltThatRanReturnsBehindItself) {
@@ -19,7 +23,7 @@ TEST_P(InterruptsInBothModels, HltThatRanReturnsBehindItself) {
   EXPECT_EQ(rig.Step(), hltCycles);  // still halted, nothing pending
   rig.interrupts.pending = true;
   rig.cpu.CheckInterrupts();
-  EXPECT_EQ(rig.Step(), 8);  // the entry alone
+  EXPECT_EQ(rig.Step(), EntryCycles(GetParam()));  // the entry alone
   EXPECT_EQ(rig.cpu.regs.pc, 0x0038);
   EXPECT_EQ(rig.Ram(0x7FFE), 0x01);  // pushed 0101h
   EXPECT_EQ(rig.Ram(0x7FFF), 0x01);
@@ -35,7 +39,7 @@ TEST_P(InterruptsInBothModels, HltNotYetRunIsExecutedAfterTheReturn) {
   rig.Step();  // the NOP; PC now on the HLT, which has not run
   rig.interrupts.pending = true;
   rig.cpu.CheckInterrupts();
-  EXPECT_EQ(rig.Step(), 8);
+  EXPECT_EQ(rig.Step(), EntryCycles(GetParam()));
   EXPECT_EQ(rig.cpu.regs.pc, 0x0038);
   EXPECT_EQ(rig.Ram(0x7FFE), 0x01);  // pushed 0101h: the HLT itself
   EXPECT_EQ(rig.Ram(0x7FFF), 0x01);
@@ -53,9 +57,87 @@ TEST_P(InterruptsInBothModels, EiLetsTheNextInstructionRunFirst) {
   rig.Step();  // the NOP runs
   EXPECT_EQ(rig.cpu.regs.pc, 0x0103);
   EXPECT_EQ(rig.interrupts.commits, 0);
-  EXPECT_EQ(rig.Step(), 8);  // then the entry
+  EXPECT_EQ(rig.Step(), EntryCycles(GetParam()));  // then the entry
   EXPECT_EQ(rig.cpu.regs.pc, 0x0038);
   EXPECT_EQ(rig.Ram(0x7FFE), 0x03);
+}
+
+// The delay after EI is one instruction, whether or not an interrupt was
+// pending when EI ran: with EI; HLT an interrupt raised while halted is taken
+// at the next step, so that code counting cycles from the interrupt lands
+// where it does on the machine.
+TEST_P(InterruptsInBothModels, EiDelayIsOneInstructionPendingOrNot) {
+  const int32_t hltCycles = GetParam() == CCpuI8080::kVectorTiming ? 8 : 7;
+  for (bool pendingAtEi : {false, true}) {
+    SCOPED_TRACE(pendingAtEi ? "pending at EI" : "raised while halted");
+    CCpuRig rig(GetParam());
+    rig.cpu.regs.sp = 0x8000;
+    rig.Load(0x0100, {0xF3, 0xFB, 0x76});  // DI, EI, HLT
+    EXPECT_EQ(rig.Step(), 4);  // DI; its poll found nothing: no re-check pending
+    if (pendingAtEi) {
+      rig.interrupts.pending = true;
+      rig.cpu.CheckInterrupts();
+    }
+    EXPECT_EQ(rig.Step(), 4);          // EI
+    EXPECT_EQ(rig.Step(), hltCycles);  // the HLT runs: the one instruction
+    EXPECT_TRUE(rig.cpu.IsHalted());
+    if (!pendingAtEi) {
+      EXPECT_EQ(rig.Step(), hltCycles);  // halted, nothing pending
+      rig.interrupts.pending = true;
+      rig.cpu.CheckInterrupts();
+    }
+    EXPECT_EQ(rig.Step(), EntryCycles(GetParam()));  // the entry, at once
+    EXPECT_EQ(rig.cpu.regs.pc, 0x0038);
+    EXPECT_EQ(rig.Ram(0x7FFE), 0x03);  // behind the HLT
+    EXPECT_EQ(rig.interrupts.commits, 1);
+  }
+}
+
+// A table handler that takes the interrupt: no push, no jump, the enable flag
+// stays; the entry costs RST's count plus what the handler added.
+TEST_P(InterruptsInBothModels, TableHandlerEntryCostsRstPlusItsCycles) {
+  CCpuRig rig(GetParam());
+  rig.cpu.regs.sp = 0x8000;
+  rig.interrupts.tableBTakesLevels = true;
+  rig.interrupts.tableBCycles = 5;
+  rig.Load(0x0100, {0x76, 0x00});
+  rig.Step();
+  rig.interrupts.pending = true;
+  rig.cpu.CheckInterrupts();
+  EXPECT_EQ(rig.Step(), EntryCycles(GetParam()) + 5);
+  EXPECT_EQ(rig.cpu.regs.pc, 0x0101);  // stepped over the HLT, nothing pushed
+  EXPECT_EQ(rig.cpu.regs.sp, 0x8000);
+  EXPECT_FALSE(rig.cpu.IsHalted());
+  EXPECT_TRUE(rig.cpu.InterruptsAllowed());
+  EXPECT_EQ(rig.interrupts.commits, 1);
+}
+
+// A HLT that ran, whose byte then changed, leaves no halted state behind the
+// entry: a later HLT that the next interrupt meets before it runs is
+// executed after the return, not stepped over.
+TEST_P(InterruptsInBothModels, EveryEntryEndsTheHalt) {
+  CCpuRig rig(GetParam());
+  rig.cpu.regs.sp = 0x8000;
+  rig.Load(0x0038, {0xFB, 0xC9});  // EI, RET
+  rig.Load(0x0100, {0x76, 0x76});
+  rig.Step();  // the first HLT runs
+  ASSERT_TRUE(rig.cpu.IsHalted());
+  rig.Ram(0x0100) = 0x00;  // now a NOP
+  rig.interrupts.pending = true;
+  rig.cpu.CheckInterrupts();
+  EXPECT_EQ(rig.Step(), EntryCycles(GetParam()));
+  EXPECT_EQ(rig.Ram(0x7FFE), 0x00);  // pushed 0100h: not a HLT any more
+  EXPECT_EQ(rig.Ram(0x7FFF), 0x01);
+  EXPECT_FALSE(rig.cpu.IsHalted());
+  rig.Step();  // EI
+  rig.Step();  // RET to 0100h
+  rig.Step();  // the NOP
+  ASSERT_EQ(rig.cpu.regs.pc, 0x0101);
+  rig.interrupts.pending = true;
+  rig.cpu.CheckInterrupts();
+  EXPECT_EQ(rig.Step(), EntryCycles(GetParam()));
+  EXPECT_EQ(rig.Ram(0x7FFE), 0x01);  // pushed 0101h: the HLT that has not run
+  EXPECT_EQ(rig.Ram(0x7FFF), 0x01);
 }
 
 INSTANTIATE_TEST_SUITE_P(I8080, InterruptsInBothModels,
@@ -68,14 +150,14 @@ TEST(I8080Interrupts, NextPollComesFiveInstructionsAfterAnEntry) {
   rig.Load(0x0100, {0x00});
   rig.interrupts.pending = true;
   rig.cpu.CheckInterrupts();
-  EXPECT_EQ(rig.Step(), 8);
+  EXPECT_EQ(rig.Step(), 11);
   // Allowed again without EI (as a loaded state may have it): five
   // instructions run before the next poll.
   rig.cpu.SetInterruptsAllowed(true);
   rig.interrupts.pending = true;
   for (int i = 0; i < 5; ++i) EXPECT_EQ(rig.Step(), 4);
   EXPECT_EQ(rig.cpu.regs.pc, 0x003D);
-  EXPECT_EQ(rig.Step(), 8);
+  EXPECT_EQ(rig.Step(), 11);
   EXPECT_EQ(rig.interrupts.commits, 2);
 }
 
@@ -182,7 +264,7 @@ TEST(I8080Interrupts, TakenFromTheInterruptServiceAndCommitted) {
   rig.Step();
   source.pending = 1;
   rig.cpu.CheckInterrupts();
-  EXPECT_EQ(rig.Step(), 8);
+  EXPECT_EQ(rig.Step(), 16);
   EXPECT_EQ(rig.cpu.regs.pc, 0x0038);
   EXPECT_EQ(source.pending, 0);
   // Asked without commit at the first poll (nothing pending), then without

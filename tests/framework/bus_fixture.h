@@ -1,57 +1,21 @@
 #pragma once
 // A small tree for the event bus tests: a root "Machine" with the bus and a
 // device "Speaker" that adds a periodic event and, when asked, a sound stream
-// in its start, and a sound output whose clones count what reaches them.
+// in its start; the sound output whose clones count what reaches them is the
+// shared one of the test support.
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
 #include "emu/framework/component_group.h"
 #include "emu/framework/device.h"
-#include <algorithm>
-
 #include "emu/framework/event_bus.h"
-#include "emu/framework/sound_output_device.h"
+#include "support/counting_sound_output.h"
 
 namespace bustest {
 
-// What the clones of a CCountingOutput saw.
-struct COutputLog {
-  int clones = 0;
-  int deleted = 0;
-  int writes = 0;
-  int resets = 0;
-  int32_t rate = 0;
-  int32_t bits = 0;
-};
-
-class CCountingOutput : public emu::CSoundOutputDevice {
- public:
-  explicit CCountingOutput(COutputLog* log) : log_(log) {}
-  ~CCountingOutput() override { ++log_->deleted; }
-  bool WriteBlock(int32_t) override {
-    ++log_->writes;
-    return true;
-  }
-  bool Open(int32_t rate, int32_t bits, int32_t blocks) override {
-    log_->rate = rate;
-    log_->bits = bits;
-    return CSoundOutput::Open(rate, bits, blocks);
-  }
-  void Reset() override {
-    ++log_->resets;
-    CSoundOutput::Reset();
-  }
-  emu::CSoundOutput* Clone() override {
-    ++log_->clones;
-    return new CCountingOutput(log_);
-  }
-
- protected:
-  COutputLog* log() const { return log_; }
-
- private:
-  COutputLog* log_;
-};
+using testsupport::CCountingOutput;
+using testsupport::COutputLog;
 
 class CTicker : public emu::CDevice {
  public:

@@ -10,7 +10,7 @@
 #include "emu/framework/memory_map.h"
 #include "emu/framework/resource_bindings.h"
 #include "framework/file_helpers.h"
-#include "framework/program_folders_fixture.h"
+#include "support/program_folders.h"
 #include "framework/test_doubles.h"
 
 using frameworktest::ConsoleLine;
@@ -56,7 +56,7 @@ class DataFilesTest : public ::testing::Test {
     return lines;
   }
 
-  frameworktest::CProgramFolders folders_;
+  testsupport::CProgramFolders folders_;
   common::CTextConsole console_;
   CBootComputer machine_;
 };

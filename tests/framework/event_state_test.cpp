@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "common/stream.h"
@@ -58,21 +59,48 @@ struct Record {
   }
 };
 
-// An "_EVT" chunk with one event.
-Bytes EvtChunk(int32_t frequency, int32_t ticks, const char* owner, const char* name,
-               const Record& record) {
-  const std::vector<uint8_t> blob = record.Bytes40();
-  return CBytes()
-      .Begin("_EVT")
+// One event of an "_EVT" chunk: owner path, name and record.
+struct Entry {
+  const char* owner;
+  const char* name;
+  Record record;
+};
+
+// An "_EVT" chunk with the events in order.
+Bytes EvtChunkOf(int32_t frequency, int32_t ticks, const std::vector<Entry>& entries) {
+  CBytes bytes;
+  bytes.Begin("_EVT")
       .U8("VER", 0)
       .I32("CRFRQ", frequency)
       .I32("CNFRQ", ticks)
-      .U32("CNEVT", 1)
-      .Str("DVEVT0", owner)
-      .Str("NMEVT0", name)
-      .Blob("DTEVT0", blob.data(), 40)
-      .End("_EVT")
-      .data;
+      .U32("CNEVT", static_cast<uint32_t>(entries.size()));
+  for (size_t i = 0; i < entries.size(); ++i) {
+    const std::vector<uint8_t> blob = entries[i].record.Bytes40();
+    const std::string n = std::to_string(i);
+    bytes.Str(("DVEVT" + n).c_str(), entries[i].owner)
+        .Str(("NMEVT" + n).c_str(), entries[i].name)
+        .Blob(("DTEVT" + n).c_str(), blob.data(), 40);
+  }
+  return bytes.End("_EVT").data;
+}
+
+// An "_EVT" chunk with one event.
+Bytes EvtChunk(int32_t frequency, int32_t ticks, const char* owner, const char* name,
+               const Record& record) {
+  return EvtChunkOf(frequency, ticks, {{owner, name, record}});
+}
+
+// A stream's record at 88200 Hz: 50 blocks a second, rate and width as given.
+Record StreamRecord(uint32_t rate, uint32_t bits) {
+  Record record;
+  record.kind = 2;
+  record.served = 50;
+  record.divider = 1764;
+  record.countdown = 10;
+  record.requested = 50;
+  record.format = bits << 24 | rate;
+  record.value = 9;
+  return record;
 }
 
 bool LoadChunk(CEventBus& bus, const Bytes& bytes) {
@@ -101,6 +129,34 @@ void RunTwentyTicks(CBusTree& tree) {
   tree.bus->GetFirstEvent()->value = 0x1122334455667788;
   tree.Ticks(20);
 }
+
+// The two events a CBusTree's speaker adds in its start with a stream:
+// "UpdateEvent" (value 7), then "SoundEvent" (value 9).
+void ExpectStartEvents(const CEventBus& bus, const char* what) {
+  const CBusEvent* event = bus.GetFirstEvent();
+  ASSERT_NE(event, nullptr) << what;
+  EXPECT_EQ(event->kind, CBusEvent::kPeriodic) << what;
+  EXPECT_STREQ(event->name, "UpdateEvent") << what;
+  EXPECT_EQ(event->value, 7) << what;
+  event = event->next;
+  ASSERT_NE(event, nullptr) << what;
+  EXPECT_EQ(event->kind, CBusEvent::kStream) << what;
+  EXPECT_STREQ(event->name, "SoundEvent") << what;
+  EXPECT_EQ(event->value, 9) << what;
+  EXPECT_EQ(event->next, nullptr) << what;
+}
+
+// A tree whose speaker adds a 44100 Hz stream in its start, on an output
+// that counts its clones.
+struct CStreamTree {
+  CStreamTree() {
+    tree.bus->soundOutputPrototype = &prototype;
+    tree.speaker->streamRate = 44100;
+  }
+  COutputLog log;
+  CCountingOutput prototype{&log};
+  CBusTree tree;
+};
 
 }  // namespace
 
@@ -256,14 +312,19 @@ TEST(EventState, DamagedChunksAreRefused) {
     tree.speaker->streamRate = 44100;  // binds "SoundEvent" as a stream
     ASSERT_TRUE(tree.StartRecording());
     ASSERT_EQ(tree.bus->GetEventCount(), 2);
+    const int clones = log.clones;
     EXPECT_FALSE(LoadChunk(*tree.bus, EvtChunk(c.frequency, c.ticks, c.owner, c.name, c.record)))
         << c.what;
-    // The events of before the load are gone and nothing wrong was added.
-    EXPECT_EQ(tree.bus->GetEventCount(), 0) << c.what;
+    // Refused before the bus changed: the start's two events stay as they
+    // were, the frequency and tick count too, and no output was opened.
+    ExpectStartEvents(*tree.bus, c.what);
+    EXPECT_EQ(tree.bus->GetFrequency(), 0) << c.what;
+    EXPECT_EQ(tree.bus->GetTickCount(), 0) << c.what;
+    EXPECT_EQ(log.clones, clones) << c.what;
     tree.bus->SetFrequency(0, nullptr, true);
-    tree.Ticks(30);
-    EXPECT_TRUE(tree.speaker->updateTicks.empty()) << c.what;
-    EXPECT_TRUE(tree.speaker->soundTicks.empty()) << c.what;
+    tree.Ticks(1764);
+    EXPECT_FALSE(tree.speaker->updateTicks.empty()) << c.what;
+    EXPECT_FALSE(tree.speaker->soundTicks.empty()) << c.what;
   }
   // A blob of another length and a wrong version.
   CBusTree tree;
@@ -405,4 +466,87 @@ TEST(EventState, SaveLoadSaveRoundTrip) {
       },
       &saved));
   EXPECT_GT(saved.size(), 200u);
+}
+
+// A crafted state asks for sound streams at 16,777,215 Hz, each of which
+// would open an output of 2 x 50 blocks at that rate (over 2 GB for 56 of
+// them). Refused before any output is opened, the bus as it was.
+TEST(EventState, CraftedStreamsCannotExhaustMemory) {
+  CStreamTree streams;
+  CBusTree& tree = streams.tree;
+  const COutputLog& log = streams.log;
+  ASSERT_TRUE(tree.StartRecording());
+  ASSERT_EQ(log.clones, 1);
+
+  const std::vector<Entry> huge(56, Entry{"Speaker", "SoundEvent", StreamRecord(0xFFFFFF, 16)});
+  EXPECT_FALSE(LoadChunk(*tree.bus, EvtChunkOf(88200, 20, huge)));
+  EXPECT_EQ(log.clones, 1);
+  ExpectStartEvents(*tree.bus, "huge rate");
+
+  // Rates an output plays, but more streams than the machine registered.
+  const std::vector<Entry> many(56, Entry{"Speaker", "SoundEvent", StreamRecord(44100, 8)});
+  EXPECT_FALSE(LoadChunk(*tree.bus, EvtChunkOf(88200, 20, many)));
+  EXPECT_EQ(log.clones, 1);
+  ExpectStartEvents(*tree.bus, "too many");
+
+  // One of them loads.
+  EXPECT_TRUE(LoadChunk(*tree.bus, EvtChunkOf(88200, 20, {many[0]})));
+  EXPECT_EQ(log.clones, 2);
+}
+
+TEST(EventState, StreamRecordsOutsideWhatAnOutputPlaysAreRefused) {
+  struct Case {
+    uint32_t rate;
+    uint32_t bits;
+    bool loads;
+  };
+  const Case cases[] = {
+      {50, 8, true},       {192000, 16, true}, {22050, 16, true},  {49, 8, false},
+      {192001, 8, false},  {0, 8, false},      {44100, 0, false},  {44100, 12, false},
+      {44100, 24, false},  {44100, 32, false}, {44100, 255, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.rate << " Hz, " << c.bits << " bits");
+    CStreamTree streams;
+    CBusTree& tree = streams.tree;
+    const COutputLog& log = streams.log;
+    ASSERT_TRUE(tree.StartRecording());
+    const Bytes chunk = EvtChunk(88200, 20, "Speaker", "SoundEvent", StreamRecord(c.rate, c.bits));
+    EXPECT_EQ(LoadChunk(*tree.bus, chunk), c.loads);
+    if (c.loads) {
+      EXPECT_EQ(log.clones, 2);
+      EXPECT_EQ(log.rate, static_cast<int32_t>(c.rate));
+      EXPECT_EQ(log.bits, static_cast<int32_t>(c.bits));
+      EXPECT_EQ(SaveChunk(*tree.bus), chunk);
+    } else {
+      EXPECT_EQ(log.clones, 1);
+      ExpectStartEvents(*tree.bus, "refused");
+    }
+  }
+}
+
+// As many stream records as the devices registered streams load; one more is
+// refused, whichever binding it names.
+TEST(EventState, NoMoreStreamsThanTheDevicesRegistered) {
+  CStreamTree streams;
+  CBusTree& tree = streams.tree;
+  const COutputLog& log = streams.log;
+  CTicker* ay = new CTicker("AY", "AY");
+  ay->eventRate = 0;
+  ay->streamRate = 44100;
+  ASSERT_TRUE(tree.AddChild(ay, nullptr, nullptr));
+  ay->Bind(nullptr, tree.bus, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
+  ASSERT_TRUE(tree.StartRecording());
+  ASSERT_EQ(log.clones, 2);
+
+  const Entry speaker{"Speaker", "SoundEvent", StreamRecord(22050, 8)};
+  const Entry other{"AY", "SoundEvent", StreamRecord(44100, 16)};
+  const Entry update{"Speaker", "UpdateEvent", Record()};
+  EXPECT_TRUE(LoadChunk(*tree.bus, EvtChunkOf(88200, 20, {speaker, update, other})));
+  EXPECT_EQ(tree.bus->GetEventCount(), 3);
+  EXPECT_EQ(log.clones, 4);
+  EXPECT_FALSE(LoadChunk(*tree.bus, EvtChunkOf(88200, 20, {speaker, update, other, other})));
+  EXPECT_FALSE(LoadChunk(*tree.bus, EvtChunkOf(88200, 20, {speaker, speaker, other})));
+  EXPECT_EQ(log.clones, 4);
+  EXPECT_EQ(tree.bus->GetEventCount(), 3);  // the last loaded state's
 }

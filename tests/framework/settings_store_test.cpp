@@ -13,7 +13,7 @@
 #include "emu/framework/drive_manager.h"
 #include "framework/archive_bytes.h"
 #include "framework/file_helpers.h"
-#include "framework/program_folders_fixture.h"
+#include "support/program_folders.h"
 #include "framework/value_map_bytes.h"
 #include "support/state_roundtrip.h"
 
@@ -83,7 +83,7 @@ bool Contains(const Bytes& bytes, const std::string& text) {
 }  // namespace
 
 TEST(SettingsStore, TheFirstSaveCreatesTheFolderAndBothFiles) {
-  frameworktest::CProgramFolders folders;
+  testsupport::CProgramFolders folders;
   folders.Plain();
   const std::u16string settings = folders.Program() + u"settings";
   const std::u16string image = folders.Program() + u"disk.fdd";
@@ -131,7 +131,7 @@ TEST(SettingsStore, TheFirstSaveCreatesTheFolderAndBothFiles) {
 }
 
 TEST(SettingsStore, OnlyTheNodeOfTheSettingsNameIsApplied) {
-  frameworktest::CProgramFolders folders;
+  testsupport::CProgramFolders folders;
   folders.Plain();
   const std::u16string settings = folders.Program() + u"settings";
   ASSERT_TRUE(frameworktest::MakeFolder(settings));
@@ -170,7 +170,7 @@ TEST(SettingsStore, OnlyTheNodeOfTheSettingsNameIsApplied) {
 }
 
 TEST(SettingsStore, BelowProgramFilesTheFilesMoveToTheDataFolder) {
-  frameworktest::CProgramFolders folders;
+  testsupport::CProgramFolders folders;
   folders.Installed();
   const std::u16string s = Separator();
   // The settings file lies only beside the program.

@@ -1,6 +1,6 @@
 #pragma once
-// Program folders for the tests of data files and settings, under a fresh
-// temporary folder T:
+// Program folders redirected for the tests of data files, settings and
+// states, under a fresh temporary folder T:
 //   Plain():     the program lies in T/prog/ and keeps its files there.
 //   Installed(): the program lies in "./Program Files/QEL/" below T (the
 //                working folder for the time of the test, since a folder
@@ -14,10 +14,10 @@
 #include <system_error>
 
 #include "common/path.h"
-#include "framework/file_helpers.h"
+#include "support/file_helpers.h"
 #include "support/temp_folder.h"
 
-namespace frameworktest {
+namespace testsupport {
 
 class CProgramFolders : public common::IFolderProvider {
  public:
@@ -57,7 +57,7 @@ class CProgramFolders : public common::IFolderProvider {
   // with its closing separator.
   const std::u16string& Program() const { return program_; }
   const std::u16string& Data() const { return data_; }
-  const testsupport::CTempFolder& Temp() const { return temp_; }
+  const CTempFolder& Temp() const { return temp_; }
 
   bool ModuleFileName(common::WideChar* buffer, int capacity) override {
     return Copy(program_ + u"QELEmul.exe", buffer, capacity);
@@ -76,11 +76,11 @@ class CProgramFolders : public common::IFolderProvider {
     return true;
   }
 
-  testsupport::CTempFolder temp_;
+  CTempFolder temp_;
   std::filesystem::path savedFolder_;
   std::u16string program_;
   std::u16string data_;
   std::u16string appData_;
 };
 
-}  // namespace frameworktest
+}  // namespace testsupport
