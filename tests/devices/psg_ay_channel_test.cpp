@@ -330,3 +330,47 @@ TEST(PsgAyChannel, PatternsAreNamedByTheirFirstShape) {
   EXPECT_EQ(emu::CPsgAyChannel::PatternOf(16), emu::CPsgAyChannel::kNoPattern);
   EXPECT_EQ(emu::CPsgAyChannel::PatternOf(-1), emu::CPsgAyChannel::kNoPattern);
 }
+
+// Every sample of a ramp has the level start + trunc(span x done / reload +
+// 0.5) of its place in the ramp, for short and long ramps, up and down, in
+// both modes.
+TEST(PsgAyChannel, RampLevelsFollowTheirPlaceInTheRamp) {
+  for (bool yamaha : {false, true}) {
+    for (int32_t shape : {12, 8}) {  // "////" and "\\\\"
+      for (int32_t base : {705600, 352800, 235200, 100800, 11025, 1107, 700}) {
+        SCOPED_TRACE(testing::Message() << (yamaha ? "YM " : "AY ") << "shape " << shape
+                                        << " clock " << base);
+        emu::CPsgAyChannel* channel = new emu::CPsgAyChannel();
+        soundtest::CSoundRig rig(channel);
+        bool mode = yamaha;
+        channel->SetChipFlags(&mode, nullptr);
+        channel->SetBaseFrequency(base);
+        ASSERT_TRUE(rig.Start());
+        emu::CPsgAyChannel::CRecord record;
+        record.tonePeriod = 1;
+        record.volume = 0x10;
+        record.noisePeriod = 1;
+        record.envelopePeriod = 1;
+        record.envelopeShape = shape;
+        record.toneOff = 1;
+        record.noiseOff = 1;
+        channel->Prime(record);
+        channel->SetLevelRange(-32768, 32767);
+        channel->ApplyChange(nullptr, nullptr, 0, 0, 3000000, 44100);
+        const int32_t reload = channel->GetEnvelopeReload();
+        const int32_t top = yamaha ? 31 : 15;
+        std::vector<int32_t> out(static_cast<size_t>(3 * reload));
+        channel->GenerateSamples(out.data(), 3 * reload);
+        for (int32_t j = 0; j < 3 * reload; ++j) {
+          const int32_t done = j % reload;
+          const int32_t start = shape == 12 ? 0 : top;
+          const int32_t span = shape == 12 ? top : -top;
+          const int32_t index = start + static_cast<int32_t>(
+                                            static_cast<double>(span) * done / reload + 0.5);
+          ASSERT_EQ(out[static_cast<size_t>(j)], channel->GetEnvelopeLevel(index))
+              << "sample " << j << " of ramps of " << reload;
+        }
+      }
+    }
+  }
+}
