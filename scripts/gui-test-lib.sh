@@ -24,8 +24,10 @@
 # Programs
 #   gui_start PROGRAM ARGS...  starts a Windows program under Wine; its output
 #                            goes to $GUI_TMP/<n>.log; sets GUI_PID
-#   gui_wait_exit PID SECONDS  waits for it to end; prints its exit code;
-#                            fails on time-out
+#   gui_wait_exit PID SECONDS  waits for it to end; its exit code goes to
+#                            GUI_EXIT_CODE; fails on time-out
+#   gui_log_text [LOG]       the program's output ($GUI_LOG by default)
+#                            with the Windows line ends made plain
 #   gui_to_windows PATH      the Windows form (Z:\...) of a Linux path
 #
 # Windows, pixels and input
@@ -37,6 +39,10 @@
 #   gui_pixels FILE X,Y ...  prints the colour of each pixel as RRGGBB, one
 #                            line per pixel (one read of the file)
 #   gui_pixel FILE X Y       one pixel, as RRGGBB
+#   gui_wait_pixel ID X Y RRGGBB SECONDS FILE
+#                            screenshots the window into FILE until the pixel
+#                            shows the colour (what a program drew may reach
+#                            the display a moment after it says it drew)
 #   gui_key ID KEYS...       sends keys to the window (xdotool key names)
 #   gui_type ID TEXT         types text into the window
 #   gui_click ID X Y [BUTTON]  clicks at window coordinates
@@ -56,6 +62,8 @@ set -euo pipefail
 GUI_SKIP_CODE=77
 GUI_TMP=""
 GUI_PID=""
+GUI_LOG=""
+GUI_EXIT_CODE=""
 GUI_PASSED=0
 GUI_FAILED=0
 GUI_LAUNCHES=0
@@ -193,14 +201,17 @@ gui_start() {
 _gui_exited() { ! kill -0 "$1" 2>/dev/null; }
 
 gui_wait_exit() {
-  local pid="$1" seconds="$2" rc=0
+  local pid="$1" seconds="$2"
+  GUI_EXIT_CODE=""
   if ! gui_wait_for "$seconds" _gui_exited "$pid"; then
     gui_log "process $pid still runs after ${seconds}s"
     return 1
   fi
-  wait "$pid" 2>/dev/null || rc=$?
-  echo "$rc"
+  GUI_EXIT_CODE=0
+  wait "$pid" 2>/dev/null || GUI_EXIT_CODE=$?
 }
+
+gui_log_text() { tr -d '\r' <"${1:-$GUI_LOG}"; }
 
 _gui_find_window() {
   local ids
@@ -238,6 +249,18 @@ gui_pixels() {
 }
 
 gui_pixel() { gui_pixels "$1" "$2,$3"; }
+
+_gui_shows_pixel() {
+  gui_screenshot "$1" "$5" 2>/dev/null && [ "$(gui_pixel "$5" "$2" "$3")" = "$4" ]
+}
+
+gui_wait_pixel() {
+  local id="$1" x="$2" y="$3" colour="$4" seconds="$5" file="$6"
+  if ! gui_wait_for "$seconds" _gui_shows_pixel "$id" "$x" "$y" "$colour" "$file"; then
+    gui_log "pixel $x,$y of window $id is not $colour after ${seconds}s"
+    return 1
+  fi
+}
 
 gui_key() {
   local id="$1"

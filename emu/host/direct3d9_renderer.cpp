@@ -184,6 +184,8 @@ bool CDirect3D9Renderer::InitDevice() {
   device_->SetSamplerState(0, D3DSAMP_ADDRESSU, D3DTADDRESS_BORDER);
   device_->SetSamplerState(0, D3DSAMP_ADDRESSV, D3DTADDRESS_BORDER);
   device_->SetSamplerState(0, D3DSAMP_BORDERCOLOR, 0xFF000000u);
+  device_->SetSamplerState(0, D3DSAMP_MINFILTER, D3DTEXF_POINT);
+  device_->SetSamplerState(0, D3DSAMP_MAGFILTER, D3DTEXF_POINT);
   device_->SetFVF(kVertexFormat);
   device_->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
   device_->SetRenderState(D3DRS_LIGHTING, FALSE);
@@ -203,15 +205,11 @@ bool CDirect3D9Renderer::InitDevice() {
 
 void CDirect3D9Renderer::FreeTextureResources() {
   if (texture_ != nullptr) {
-    if (locked_.pBits != nullptr) texture_->UnlockRect(0);
     texture_->Release();
     texture_ = nullptr;
   }
-  locked_ = D3DLOCKED_RECT{0, nullptr};
-  if (vertices_ != nullptr) {
-    vertices_->Release();
-    vertices_ = nullptr;
-  }
+  textureWidth_ = 0;
+  textureHeight_ = 0;
 }
 
 void CDirect3D9Renderer::ReleaseDevice() {
@@ -222,25 +220,9 @@ void CDirect3D9Renderer::ReleaseDevice() {
   }
 }
 
-bool CDirect3D9Renderer::LockTexture(DWORD flags) {
-  if (FAILED(texture_->LockRect(0, &locked_, nullptr, flags))) {
-    locked_ = D3DLOCKED_RECT{0, nullptr};
-    return false;
-  }
-  if (!frameKind_) {
-    // The video writes straight into the texture.
-    uint32_t** rows = GetRowTable();
-    uint8_t* bits = static_cast<uint8_t*>(locked_.pBits);
-    for (int y = 0; y < GetHeight(); ++y) rows[y] = reinterpret_cast<uint32_t*>(bits + static_cast<size_t>(y) * locked_.Pitch);
-    framePixels_ = rows[0];
-    rowStride_ = locked_.Pitch;
-  }
-  return true;
-}
-
 bool CDirect3D9Renderer::RebuildFrame(bool freeOnly) {
   FreeTextureResources();
-  ownPixels_.reset();
+  pixels_.reset();
   framePixels_ = nullptr;
   rowStride_ = 0;
   CImageHolder::FreeData();
@@ -253,57 +235,27 @@ bool CDirect3D9Renderer::RebuildFrame(bool freeOnly) {
   }
   const UINT tw = NextPowerOfTwo(static_cast<UINT>(width));
   const UINT th = NextPowerOfTwo(static_cast<UINT>(height));
+  const size_t count = static_cast<size_t>(width) * static_cast<size_t>(height);
   bool ok = device_ != nullptr && tw <= maxTextureWidth_ && th <= maxTextureHeight_ &&
-            Libraries().createTexture != nullptr && CreateRows(width, height);
+            Libraries().createTexture != nullptr;
+  if (ok) {
+    pixels_.reset(new (std::nothrow) uint32_t[count]);
+    ok = pixels_ != nullptr && CreateRows(width, height);
+  }
   if (ok) {
     ok = SUCCEEDED(Libraries().createTexture(device_, tw, th, 1, D3DUSAGE_DYNAMIC, D3DFMT_X8R8G8B8,
                                              D3DPOOL_DEFAULT, &texture_));
     if (!ok) texture_ = nullptr;
   }
-  if (ok && frameKind_) {
-    ownPixels_.reset(new (std::nothrow) uint32_t[static_cast<size_t>(width) * static_cast<size_t>(height)]);
-    ok = ownPixels_ != nullptr;
-    if (ok) {
-      uint32_t** rows = GetRowTable();
-      for (int32_t y = 0; y < height; ++y) rows[y] = ownPixels_.get() + static_cast<size_t>(y) * width;
-      framePixels_ = ownPixels_.get();
-      rowStride_ = width * 4;
-    }
-  }
-  ok = ok && LockTexture(D3DLOCK_DISCARD);
-  if (ok) {
-    // The whole texture starts black, the frame's own pixels too.
-    uint8_t* bits = static_cast<uint8_t*>(locked_.pBits);
+  D3DLOCKED_RECT locked;
+  if (ok && SUCCEEDED(texture_->LockRect(0, &locked, nullptr, D3DLOCK_DISCARD))) {
+    // The whole texture starts black, as the frame does.
     for (UINT y = 0; y < th; ++y) {
-      uint32_t* row = reinterpret_cast<uint32_t*>(bits + static_cast<size_t>(y) * locked_.Pitch);
+      uint32_t* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(locked.pBits) +
+                                                  static_cast<size_t>(y) * locked.Pitch);
       for (UINT x = 0; x < tw; ++x) row[x] = 0xFF000000u;
     }
-    if (ownPixels_) {
-      for (size_t i = 0; i < static_cast<size_t>(width) * height; ++i) ownPixels_[i] = 0xFF000000u;
-    }
-    ok = SUCCEEDED(device_->CreateVertexBuffer(4 * sizeof(QuadVertex), D3DUSAGE_WRITEONLY, kVertexFormat,
-                                               D3DPOOL_DEFAULT, &vertices_, nullptr));
-    if (!ok) vertices_ = nullptr;
-  }
-  void* data = nullptr;
-  if (ok && SUCCEEDED(vertices_->Lock(0, 0, &data, 0))) {
-    // The quad covers the texture, centred in the back buffer; the half-pixel
-    // shift maps texels onto pixels.
-    const int32_t ox = (static_cast<int32_t>(backWidth_) - static_cast<int32_t>(tw)) / 2;
-    const int32_t oy = (static_cast<int32_t>(backHeight_) - static_cast<int32_t>(th)) / 2;
-    const float x0 = static_cast<float>(ox) - 0.5f;
-    const float y0 = static_cast<float>(oy) - 0.5f;
-    const float x1 = x0 + static_cast<float>(tw);
-    const float y1 = y0 + static_cast<float>(th);
-    const QuadVertex quad[4] = {
-        {x0, y0, 0.0f, 1.0f, 0.0f, 0.0f},
-        {x1, y0, 0.0f, 1.0f, 1.0f, 0.0f},
-        {x1, y1, 0.0f, 1.0f, 1.0f, 1.0f},
-        {x0, y1, 0.0f, 1.0f, 0.0f, 1.0f},
-    };
-    std::memcpy(data, quad, sizeof quad);
-    vertices_->Unlock();
-    source_ = RECT{ox, oy, ox + width, oy + height};
+    texture_->UnlockRect(0);
   } else {
     ok = false;
   }
@@ -311,6 +263,13 @@ bool CDirect3D9Renderer::RebuildFrame(bool freeOnly) {
     RebuildFrame(true);
     return false;
   }
+  for (size_t i = 0; i < count; ++i) pixels_[i] = 0xFF000000u;
+  textureWidth_ = tw;
+  textureHeight_ = th;
+  framePixels_ = pixels_.get();
+  rowStride_ = width * 4;
+  uint32_t** rows = GetRowTable();
+  for (int32_t y = 0; y < height; ++y) rows[y] = framePixels_ + static_cast<size_t>(y) * width;
   return true;
 }
 
@@ -322,10 +281,7 @@ bool CDirect3D9Renderer::UpdateGeometry(bool refreshClient, bool rebuildFrame) {
       std::vector<uint32_t> saved;
       const int32_t w = GetWidth();
       const int32_t h = GetHeight();
-      if (w > 0 && h > 0 && locked_.pBits != nullptr) {
-        saved.resize(static_cast<size_t>(w) * h);
-        for (int32_t y = 0; y < h; ++y) std::memcpy(&saved[static_cast<size_t>(y) * w], GetRow(y), w * 4u);
-      }
+      if (pixels_) saved.assign(pixels_.get(), pixels_.get() + static_cast<size_t>(w) * h);
       deviceLost_ = false;
       if (!InitDevice()) {
         ReleaseDevice();
@@ -334,7 +290,8 @@ bool CDirect3D9Renderer::UpdateGeometry(bool refreshClient, bool rebuildFrame) {
       }
       ok = RebuildFrame(false);
       if (ok && !saved.empty() && GetWidth() == w && GetHeight() == h) {
-        for (int32_t y = 0; y < h; ++y) std::memcpy(GetRow(y), &saved[static_cast<size_t>(y) * w], w * 4u);
+        std::memcpy(pixels_.get(), saved.data(), saved.size() * 4);
+        MarkAllLinesChanged();
       }
     } else {
       ok = RebuildFrame(false);
@@ -349,105 +306,98 @@ bool CDirect3D9Renderer::UpdateGeometry(bool refreshClient, bool rebuildFrame) {
   return ok;
 }
 
+void CDirect3D9Renderer::UploadChangedLines() {
+  const int lines = GetLineCount();
+  D3DLOCKED_RECT locked;
+  if (texture_ == nullptr || FAILED(texture_->LockRect(0, &locked, nullptr, 0))) return;
+  uint8_t* bits = static_cast<uint8_t*>(locked.pBits);
+  const size_t rowBytes = static_cast<size_t>(GetWidth()) * 4;
+  for (int y = 0; y < lines; ++y) {
+    if ((lineFlags_[y] & kLineChanged) == 0) continue;
+    int end = y;
+    while (end + 1 < lines && (lineFlags_[end + 1] & kLineChanged) != 0) ++end;
+    // Runs of changed lines go in one copy where the rows line up.
+    if (static_cast<size_t>(locked.Pitch) == rowBytes) {
+      std::memcpy(bits + static_cast<size_t>(y) * locked.Pitch, GetRow(y), rowBytes * (end - y + 1));
+    } else {
+      for (int k = y; k <= end; ++k) std::memcpy(bits + static_cast<size_t>(k) * locked.Pitch, GetRow(k), rowBytes);
+    }
+    y = end;
+  }
+  texture_->UnlockRect(0);
+}
+
+void CDirect3D9Renderer::DrawScene() {
+  if (device_ == nullptr) return;
+  if (placementStale_ || aspect_ != placedAspect_) {
+    const CPlacement p = ComputePlacement(GetWidth(), GetHeight(), clientRect_.left, clientRect_.top,
+                                          clientRect_.right, clientRect_.bottom, aspect_, GetScaleMode());
+    destination_ = RECT{p.left, p.top, p.right, p.bottom};
+    factorX_ = p.factorX;
+    factorY_ = p.factorY;
+    placedAspect_ = aspect_;
+    placementStale_ = false;
+  }
+  Clear(borderColour_);
+  sceneBorder_ = borderColour_;
+  if (texture_ == nullptr || GetWidth() == 0 || GetHeight() == 0) return;
+  if (FAILED(device_->BeginScene())) return;
+  // Pixel centres sit half a pixel inside the destination's edges.
+  const float x0 = static_cast<float>(destination_.left) - 0.5f;
+  const float y0 = static_cast<float>(destination_.top) - 0.5f;
+  const float x1 = static_cast<float>(destination_.right) - 0.5f;
+  const float y1 = static_cast<float>(destination_.bottom) - 0.5f;
+  const float u = static_cast<float>(GetWidth()) / static_cast<float>(textureWidth_);
+  const float v = static_cast<float>(GetHeight()) / static_cast<float>(textureHeight_);
+  const QuadVertex quad[4] = {
+      {x0, y0, 0.0f, 1.0f, 0.0f, 0.0f},
+      {x1, y0, 0.0f, 1.0f, u, 0.0f},
+      {x1, y1, 0.0f, 1.0f, u, v},
+      {x0, y1, 0.0f, 1.0f, 0.0f, v},
+  };
+  device_->SetTexture(0, texture_);
+  device_->SetFVF(kVertexFormat);
+  device_->DrawPrimitiveUP(D3DPT_TRIANGLEFAN, 2, quad, sizeof(QuadVertex));
+  device_->SetTexture(0, nullptr);
+  device_->EndScene();
+}
+
 void CDirect3D9Renderer::EndFrame(bool flag, float aspect) {
   if (closing_.load()) return;
   CNoDrawRenderer::EndFrame(flag, aspect);
   common::CLockGuard device(&deviceLock_);
   if (closing_.load()) return;
-  const int lines = GetLineCount();
   // Drawn whenever lines changed: the frame-ready flag belongs to the GUI
   // thread's present, which may have taken it already.
-  if (texture_ != nullptr && device_ != nullptr && locked_.pBits != nullptr && changedLines_ > 0) {
-    if (ownPixels_) {
-      uint8_t* bits = static_cast<uint8_t*>(locked_.pBits);
-      const size_t rowBytes = static_cast<size_t>(GetWidth()) * 4;
-      for (int y = 0; y < lines; ++y) {
-        if ((lineFlags_[y] & kLineChanged) == 0) continue;
-        int end = y;
-        while (end + 1 < lines && (lineFlags_[end + 1] & kLineChanged) != 0) ++end;
-        if (static_cast<size_t>(locked_.Pitch) == rowBytes) {
-          std::memcpy(bits + static_cast<size_t>(y) * locked_.Pitch, GetRow(y), rowBytes * (end - y + 1));
-        } else {
-          for (int k = y; k <= end; ++k) std::memcpy(bits + static_cast<size_t>(k) * locked_.Pitch, GetRow(k), rowBytes);
-        }
-        for (int k = y; k <= end; ++k) lineFlags_[k] &= static_cast<uint8_t>(~kLineChanged);
-        y = end;
-      }
-    }
-    texture_->UnlockRect(0);
-    locked_ = D3DLOCKED_RECT{0, nullptr};
-    if (clearRequest_) {
-      clearRequest_ = false;
-      Clear(borderColour_);
-    }
-    if (SUCCEEDED(device_->BeginScene())) {
-      device_->SetTexture(0, texture_);
-      device_->SetStreamSource(0, vertices_, 0, sizeof(QuadVertex));
-      device_->SetFVF(kVertexFormat);
-      device_->DrawPrimitive(D3DPT_TRIANGLEFAN, 0, 2);
-      device_->EndScene();
-    } else {
-      Clear(borderColour_);
-    }
-    if (!LockTexture(0)) UpdateGeometry(false, true);
+  if (device_ != nullptr && changedLines_ > 0) {
+    UploadChangedLines();
+    clearRequest_ = false;
+    DrawScene();
   }
   changedLines_ = 0;
+  const int lines = GetLineCount();
   for (int i = 0; i < lines; ++i) lineFlags_[i] &= static_cast<uint8_t>(~kLineChanged);
-}
-
-void CDirect3D9Renderer::PaintBorder(const RECT& client, const RECT& dest, uint32_t colour) {
-  if (dest.left <= client.left && dest.top <= client.top && dest.right >= client.right &&
-      dest.bottom >= client.bottom) {
-    return;
-  }
-  HDC dc = GetDC(window_);
-  if (dc == nullptr) return;
-  HBRUSH brush = CreateSolidBrush(RGB((colour >> 16) & 0xFF, (colour >> 8) & 0xFF, colour & 0xFF));
-  if (brush != nullptr) {
-    const RECT bands[4] = {{client.left, client.top, dest.left, client.bottom},
-                           {client.left, client.top, client.right, dest.top},
-                           {dest.right, client.top, client.right, client.bottom},
-                           {client.left, dest.bottom, client.right, client.bottom}};
-    for (const RECT& band : bands) {
-      if (band.right > band.left && band.bottom > band.top) FillRect(dc, &band, brush);
-    }
-    DeleteObject(brush);
-  }
-  ReleaseDC(window_, dc);
 }
 
 bool CDirect3D9Renderer::Present() {
   RECT client;
-  RECT dest;
-  RECT source;
-  uint32_t border;
   {
     common::CLockGuard device(&deviceLock_);
     if (device_ == nullptr) return false;
-    if (placementStale_ || aspect_ != placedAspect_) {
-      const CPlacement p = ComputePlacement(GetWidth(), GetHeight(), clientRect_.left, clientRect_.top,
-                                            clientRect_.right, clientRect_.bottom, aspect_, GetScaleMode());
-      destination_ = RECT{p.left, p.top, p.right, p.bottom};
-      factorX_ = p.factorX;
-      factorY_ = p.factorY;
-      placedAspect_ = aspect_;
-      placementStale_ = false;
+    // A new placement, a border change or a cleared window: the scene is
+    // drawn again from the texture, which holds the last frame.
+    if (placementStale_ || aspect_ != placedAspect_ || clearRequest_ || borderColour_ != sceneBorder_ ||
+        GetWidth() == 0) {
+      clearRequest_ = false;
+      DrawScene();
     }
     client = clientRect_;
-    dest = destination_;
-    source = source_;
-    border = borderColour_;
   }
-  if (GetWidth() == 0 || GetHeight() == 0) {
-    // No frame: the whole client area is border.
-    dest = RECT{client.left, client.top, client.left, client.top};
-    PaintBorder(client, dest, border);
-    return true;
-  }
-  // The back buffer holds only the frame; the bands around it are painted
-  // straight into the window.
-  PaintBorder(client, dest, border);
-  if (device_->Present(&source, &dest, nullptr, nullptr) == D3DERR_DEVICELOST) {
+  RECT source = client;
+  if (source.right > static_cast<LONG>(backWidth_)) source.right = static_cast<LONG>(backWidth_);
+  if (source.bottom > static_cast<LONG>(backHeight_)) source.bottom = static_cast<LONG>(backHeight_);
+  if (source.right <= source.left || source.bottom <= source.top) return true;
+  if (device_->Present(&source, &source, nullptr, nullptr) == D3DERR_DEVICELOST) {
     common::CLockGuard device(&deviceLock_);
     deviceLost_ = true;
   }

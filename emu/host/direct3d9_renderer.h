@@ -1,10 +1,14 @@
 #pragma once
-// "Direct3D 9": the frame as a dynamic texture on a screen-aligned quad. It
-// draws at the end of every frame on the emulation thread (the device is
-// made multithreaded) and the GUI thread's present only shows the back
-// buffer, with vertical sync. d3d9.dll and the newest D3DX library are
-// loaded at run time from the system folder; without them the renderer is
-// not available (the reason is reported once). No list offers it.
+// "Direct3D 9": the frame as a dynamic texture on a quad. The video writes
+// into a pixel block of the renderer's own; every end of frame (emulation
+// thread; the device is made multithreaded) copies the changed lines into
+// the texture and draws the scene: the back buffer cleared to the border
+// colour and the quad at the placement, point-sampled, so whole factors
+// stay sharp. The GUI thread's present shows the client's part of the back
+// buffer one to one, with vertical sync, drawing the scene again first when
+// the placement changed. d3d9.dll and the newest D3DX library are loaded at
+// run time from the system folder; without them the renderer is not
+// available (the reason is reported once). No list offers it.
 #include <d3d9.h>
 
 #include <memory>
@@ -37,24 +41,27 @@ class CDirect3D9Renderer : public CWindowRenderer {
  private:
   bool RebuildFrame(bool freeOnly);
   void FreeTextureResources();
-  bool LockTexture(DWORD flags);
-  void PaintBorder(const RECT& client, const RECT& destination, uint32_t colour);
+  // Copies the changed lines into the texture (device lock held).
+  void UploadChangedLines();
+  // Clears the back buffer to the border colour and draws the quad at the
+  // placement (device lock held).
+  void DrawScene();
 
   bool loaded_ = false;
   IDirect3DDevice9* device_ = nullptr;
-  IDirect3DVertexBuffer9* vertices_ = nullptr;
   IDirect3DTexture9* texture_ = nullptr;
-  D3DLOCKED_RECT locked_ = {0, nullptr};
+  UINT textureWidth_ = 0;
+  UINT textureHeight_ = 0;
   UINT maxTextureWidth_ = 0;
   UINT maxTextureHeight_ = 0;
   UINT backWidth_ = 0;
   UINT backHeight_ = 0;
   bool deviceLost_ = false;
   bool placementStale_ = true;
-  RECT source_ = {0, 0, 0, 0};
   RECT destination_ = {0, 0, 0, 0};
   float placedAspect_ = 0.0f;
-  std::unique_ptr<uint32_t[]> ownPixels_;  // the console frame's pixels
+  uint32_t sceneBorder_ = 0xFF000000u;  // the border colour the scene was drawn with
+  std::unique_ptr<uint32_t[]> pixels_;
 };
 
 }  // namespace emu

@@ -10,6 +10,9 @@
 // Aspect fit (any other case): the frame is corrected to its aspect ratio
 // and scaled to touch the client on two sides, centred on the other axis.
 // An aspect ratio of 0 (or below) means none: the frame's own proportions.
+// In both modes the factors are the aspect-corrected frame size over the
+// destination size (frame pixels per client pixel), so that a mouse movement
+// in the client converts the same way whichever mode placed the frame.
 #include <cmath>
 #include <cstdint>
 
@@ -89,8 +92,8 @@ inline CPlacement ComputePlacement(int32_t width, int32_t height, int32_t client
     out.top = clientTop + (ch - dh) / 2;
     out.right = out.left + dw;
     out.bottom = out.top + dh;
-    out.factorX = f;
-    out.factorY = f;
+    out.factorX = 1.0 / f;
+    out.factorY = 1.0 / f;
     return out;
   }
   if (a > 0) {

@@ -19,9 +19,9 @@ const float kFourThirds = 4.0f / 3.0f;
 // Expected values worked out by hand from the placement rule.
 const PlacementCase kCases[] = {
     // Integer mode: lines doubled for 4:3 (512 x 512), then 2 x 2 in 1280 x 1024.
-    {"integer 4:3 in 1280x1024", 512, 256, 0, 0, 1280, 1024, kFourThirds, 1, 128, 0, 1152, 1024, 2, 2},
+    {"integer 4:3 in 1280x1024", 512, 256, 0, 0, 1280, 1024, kFourThirds, 1, 128, 0, 1152, 1024, 0.5, 0.5},
     // Integer mode without aspect: 2.5 rounds to 3, which does not fit: 2.
-    {"integer no aspect", 512, 256, 0, 0, 1280, 1024, 0.0f, 1, 128, 256, 1152, 768, 2, 2},
+    {"integer no aspect", 512, 256, 0, 0, 1280, 1024, 0.0f, 1, 128, 256, 1152, 768, 0.5, 0.5},
     // The base size fits once only: factor 1, centred.
     {"integer factor 1", 512, 256, 0, 0, 700, 600, kFourThirds, 1, 94, 44, 606, 556, 1, 1},
     // The client is narrower than the frame: aspect fit instead.
@@ -45,7 +45,7 @@ const PlacementCase kCases[] = {
     {"integer tall frame", 256, 512, 0, 0, 1000, 600, 1.0f, 1, 244, 44, 756, 556, 1, 1},
     // The client rectangle's origin moves the picture.
     {"client origin", 512, 256, 10, 20, 810, 620, kFourThirds, 0, 10, 20, 810, 620, 0.64, 0.64},
-    {"integer client origin", 512, 256, 100, 50, 1380, 1074, kFourThirds, 1, 228, 50, 1252, 1074, 2, 2},
+    {"integer client origin", 512, 256, 100, 50, 1380, 1074, kFourThirds, 1, 228, 50, 1252, 1074, 0.5, 0.5},
     // Other scale modes are the aspect fit.
     {"mode 2 is fit", 512, 256, 0, 0, 800, 600, kFourThirds, 2, 0, 0, 800, 600, 0.64, 0.64},
     // A collapsed (minimised) client: nothing to draw, no division by zero.
