@@ -82,6 +82,14 @@ check_renderer WinGDI
 check_renderer OpenGL
 check_renderer "Direct3D 9"
 
+gui_log "lifecycle"
+gui_start "$probe" lifecycle
+if gui_wait_exit "$GUI_PID" 60; then
+  check_probe lifecycle
+else
+  gui_fail "lifecycle: the probe does not end"
+fi
+
 gui_log "WaveSound"
 gui_alsa_capture "$GUI_TMP/wave.raw"
 gui_start "$probe" wavesound "$(gui_to_windows "$GUI_TMP")\\expected.raw"

@@ -7,13 +7,16 @@
 //   host_probe render NAME    NAME: WinGDI, OpenGL or "Direct3D 9"
 //   host_probe wavesound EXPECTED   EXPECTED: file for the submitted bytes
 //   host_probe directsound
+//   host_probe lifecycle    which thread releases a renderer's device
 #include <windows.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "emu/host/direct3d9_renderer.h"
@@ -210,6 +213,57 @@ int Render(const std::string& name) {
   return Finish();
 }
 
+// ---- Which thread releases the device ---------------------------------------
+
+// Records the threads that release the device.
+template <typename Renderer>
+class CReleaseRecorder : public Renderer {
+ public:
+  void ReleaseDevice() override {
+    releasedOn.push_back(GetCurrentThreadId());
+    Renderer::ReleaseDevice();
+  }
+  std::vector<DWORD> releasedOn;
+};
+
+// A reset on the emulation thread never releases the device, whether the
+// window is gone or not; a window that went is let go on the GUI thread.
+template <typename Renderer>
+void CheckReleaseThread(const char* name) {
+  std::printf("%s:\n", name);
+  for (bool windowGone : {false, true}) {
+    CReleaseRecorder<Renderer> r;
+    HWND window = CreateProbeWindow("qel-host-probe lifecycle");
+    Check(r.AttachWindow(&window) && r.SetFrameSize(kFrameWidth, kFrameHeight, false), "attached with a frame");
+    DrawPattern(&r);
+    r.EndFrame(false, 0.0f);
+    Check(r.PresentIfNeeded(true), "presented");
+    if (windowGone) DestroyWindow(window);
+    r.releasedOn.clear();
+    std::thread emulation([&r] { r.Reset(); });
+    emulation.join();
+    Check(r.releasedOn.empty(), "a reset on the emulation thread releases nothing");
+    Check(r.GetWidth() == 0 && r.GetHeight() == 0, "the reset freed the frame");
+    if (windowGone) {
+      Check(r.GetWindow() == nullptr, "a reset that finds the window gone lets it go");
+      Check(!r.PresentIfNeeded(true), "nothing is drawn into a window that went");
+      Check(r.releasedOn == std::vector<DWORD>{GetCurrentThreadId()}, "the GUI thread releases the device");
+    } else {
+      Check(r.GetWindow() == window, "a reset keeps a live window attached");
+      Check(r.PresentIfNeeded(true), "the border is drawn after the reset");
+      Check(r.releasedOn.empty(), "a live window keeps its device");
+      DestroyWindow(window);
+    }
+  }
+}
+
+int Lifecycle() {
+  CheckReleaseThread<emu::CGdiRenderer>("WinGDI");
+  CheckReleaseThread<emu::COpenGLRenderer>("OpenGL");
+  CheckReleaseThread<emu::CDirect3D9Renderer>("Direct3D 9");
+  return Finish();
+}
+
 // ---- Sound -------------------------------------------------------------
 
 // Reaches the ring blocks to fill them with known bytes.
@@ -333,6 +387,7 @@ int main(int argc, char** argv) {
   if (mode == "render" && argc > 2) return Render(argv[2]);
   if (mode == "wavesound" && argc > 2) return WaveSound(argv[2]);
   if (mode == "directsound") return DirectSound();
-  std::printf("usage: host_probe render NAME | wavesound EXPECTED | directsound\n");
+  if (mode == "lifecycle") return Lifecycle();
+  std::printf("usage: host_probe render NAME | wavesound EXPECTED | directsound | lifecycle\n");
   return 2;
 }
