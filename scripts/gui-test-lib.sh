@@ -20,6 +20,7 @@
 #   gui_alsa_capture FILE    the private HOME's default ALSA device writes
 #                            every played frame raw into FILE (and plays
 #                            nothing)
+#   gui_alsa_none            the private HOME has no ALSA device that opens
 #
 # Programs
 #   gui_start PROGRAM ARGS...  starts a Windows program under Wine; its output
@@ -179,6 +180,20 @@ pcm.!default {
   slave.pcm "null"
   file "$file"
   format "raw"
+}
+EOF
+}
+
+gui_alsa_none() {
+  [ -n "${HOME:-}" ] && [ "$HOME" = "$GUI_TMP/home" ] || gui_private_home
+  cat >"$HOME/.asoundrc" <<EOF
+pcm.!default {
+  type hw
+  card 99
+}
+ctl.!default {
+  type hw
+  card 99
 }
 EOF
 }

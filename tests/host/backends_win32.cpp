@@ -12,6 +12,7 @@
 #include "emu/host/direct_sound_output.h"
 #include "emu/host/gdi_renderer.h"
 #include "emu/host/host_backends.h"
+#include "emu/host/host_report.h"
 #include "emu/host/opengl_renderer.h"
 #include "emu/host/wave_sound_output.h"
 
@@ -140,6 +141,33 @@ TEST(HostRenderers, VerticalSync) {
   EXPECT_TRUE(d3d.GetVSync(false));
   EXPECT_TRUE(d3d.GetVSync(true));
   EXPECT_STREQ("Direct3D 9", d3d.GetName());
+}
+
+}  // namespace
+
+namespace {
+
+struct Received {
+  std::vector<std::string> texts;
+};
+
+void Receive(void* context, const char* text) { static_cast<Received*>(context)->texts.push_back(text); }
+
+// A back-end that fails at every attempt says why once per process.
+TEST(HostReports, EachReasonOnce) {
+  Received received;
+  emu::host::SetReportFunction(Receive, &received);
+  const size_t before = emu::host::GetReports().size();
+  emu::host::ReportOnce("Test back-end: reason %s", "one");
+  emu::host::ReportOnce("Test back-end: reason %s", "one");
+  emu::host::ReportOnce("Test back-end: reason %s", "two");
+  emu::host::ReportOnce("Test back-end: reason %s", "one");
+  emu::host::SetReportFunction(nullptr, nullptr);
+  emu::host::ReportOnce("Test back-end: reason %s", "three");
+  EXPECT_EQ((std::vector<std::string>{"Test back-end: reason one", "Test back-end: reason two"}), received.texts);
+  const std::vector<std::string> all = emu::host::GetReports();
+  ASSERT_EQ(before + 3, all.size());
+  EXPECT_EQ("Test back-end: reason three", all.back());
 }
 
 }  // namespace

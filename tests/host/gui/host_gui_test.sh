@@ -35,9 +35,12 @@ pattern_colours="FF0000 FF0000 00FF00 0000FF 0000FF 00FFFF FFFF00 FFFF00 00FF00
                  336699 336699 336699 336699 336699 336699 336699 336699"
 empty_points=(0,0 320,240 639,479 100,112 575,367)
 
+# check_renderer NAME EXPECT: EXPECT is "any" (the renderer or, with the
+# reason reported, its fallback), "fallback" (the GDI path with the reason
+# reported) or "unavailable" (with the reason reported).
 check_renderer() {
-  local name="$1" title id shot
-  gui_log "renderer $name"
+  local name="$1" expect="$2" title id shot path
+  gui_log "renderer $name ($expect)"
   gui_start "$probe" render "$name"
   title="qel-host-probe $name"
   if ! id="$(gui_wait_window "$title (pattern|unavailable)" 60)"; then
@@ -45,11 +48,15 @@ check_renderer() {
     return
   fi
   if [ "$(xdotool getwindowname "$id")" = "$title unavailable" ]; then
-    # Allowed only with the reason reported.
+    [ "$expect" = fallback ] && gui_fail "$name: unavailable instead of its fallback"
     gui_log_text | grep -q "^report: $name renderer: " || gui_fail "$name: unavailable without a reason"
   else
-    if gui_log_text | grep -q '^path: GDI'; then
+    [ "$expect" = unavailable ] && gui_fail "$name: available"
+    path="$(gui_log_text | sed -n 's/^path: //p')"
+    if [ "$path" = GDI ]; then
       gui_log_text | grep -q "^report: $name renderer: " || gui_fail "$name: GDI fallback without a reason"
+    elif [ "$expect" = fallback ]; then
+      gui_fail "$name: no fallback (path $path)"
     fi
     shot="$GUI_TMP/$name-pattern.png"
     if gui_wait_pixel "$id" 300 200 00FF00 20 "$shot"; then
@@ -78,9 +85,21 @@ check_renderer() {
   check_probe "$name"
 }
 
-check_renderer WinGDI
-check_renderer OpenGL
-check_renderer "Direct3D 9"
+check_renderer WinGDI any
+check_renderer OpenGL any
+check_renderer "Direct3D 9" any
+
+# A driver without an extension the OpenGL path needs: the GDI path, with
+# the reason reported.
+export MESA_EXTENSION_OVERRIDE=-GL_ARB_texture_non_power_of_two
+check_renderer OpenGL fallback
+unset MESA_EXTENSION_OVERRIDE
+
+# No d3d9.dll: not available, with the reason reported.
+overrides="$WINEDLLOVERRIDES"
+export WINEDLLOVERRIDES="$overrides;d3d9="
+check_renderer "Direct3D 9" unavailable
+export WINEDLLOVERRIDES="$overrides"
 
 gui_log "lifecycle"
 gui_start "$probe" lifecycle
@@ -113,6 +132,15 @@ if gui_wait_exit "$GUI_PID" 60; then
   check_probe DirectSound
 else
   gui_fail "DirectSound: the probe does not end"
+fi
+
+gui_log "no sound device"
+gui_alsa_none
+gui_start "$probe" nosound
+if gui_wait_exit "$GUI_PID" 60; then
+  check_probe nosound
+else
+  gui_fail "nosound: the probe does not end"
 fi
 
 gui_finish

@@ -8,6 +8,7 @@
 //   host_probe wavesound EXPECTED   EXPECTED: file for the submitted bytes
 //   host_probe directsound
 //   host_probe lifecycle    which thread releases a renderer's device
+//   host_probe nosound      both outputs without a sound device
 #include <windows.h>
 
 #include <algorithm>
@@ -150,6 +151,17 @@ HWND CreateProbeWindow(const char* title) {
   return window;
 }
 
+// Bounded: the test closes the window long before.
+void RunUntilClosed() {
+  MSG msg;
+  const DWORD start = GetTickCount();
+  while (GetTickCount() - start < 60000) {
+    if (GetMessageW(&msg, nullptr, 0, 0) <= 0) break;
+    TranslateMessage(&msg);
+    DispatchMessageW(&msg);
+  }
+}
+
 int Render(const std::string& name) {
   g_probe.name = name;
   std::unique_ptr<emu::CRenderer> renderer;
@@ -171,6 +183,7 @@ int Render(const std::string& name) {
     // Reported once; the caller falls back to another renderer.
     std::printf("unavailable\n");
     SetTitle(window, "unavailable");
+    RunUntilClosed();
     return Finish();
   }
   Check(!renderer->SetFrameSize(kFrameWidth, kFrameHeight, false), "no frame size before a window is attached");
@@ -199,15 +212,7 @@ int Render(const std::string& name) {
   Check(fx == 50.0 && fy == 25.0, "client movements scale to frame pixels (half of them at 2 x 2)");
   SetTimer(window, 1, 50, nullptr);
   SetTitle(window, "pattern");
-  MSG msg;
-  // Bounded: the test closes the window long before.
-  const DWORD start = GetTickCount();
-  while (GetTickCount() - start < 60000) {
-    const BOOL got = GetMessageW(&msg, nullptr, 0, 0);
-    if (got <= 0) break;
-    TranslateMessage(&msg);
-    DispatchMessageW(&msg);
-  }
+  RunUntilClosed();
   g_probe.renderer = nullptr;
   Check(!renderer->PresentIfNeeded(true), "a window that is gone detaches the renderer");
   return Finish();
@@ -379,6 +384,26 @@ int DirectSound() {
   return Finish();
 }
 
+// No sound device: each output refuses to open, says why once, and the
+// refusal leaves it closed.
+int NoSound() {
+  HWND window = CreateProbeWindow("qel-host-probe nosound");
+  for (const char* name : {"WaveSound", "DirectSound"}) {
+    std::printf("%s:\n", name);
+    std::unique_ptr<emu::CSoundOutput> out(emu::host::CreateSoundOutput(name));
+    static_cast<emu::CSoundOutputDevice*>(out.get())->SetHostWindow(window);
+    const size_t before = emu::host::GetReports().size();
+    Check(!out->Open(44100, 8, 50), "open is refused");
+    Check(!out->IsOpen() && !out->WriteBlock(0), "the output stays closed");
+    Check(!out->Open(44100, 8, 50), "open is refused again");
+    const std::vector<std::string> reports = emu::host::GetReports();
+    Check(reports.size() == before + 1 && reports.back().find(name) == 0, "the reason is reported once");
+    out->Close();
+  }
+  DestroyWindow(window);
+  return Finish();
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -388,6 +413,7 @@ int main(int argc, char** argv) {
   if (mode == "wavesound" && argc > 2) return WaveSound(argv[2]);
   if (mode == "directsound") return DirectSound();
   if (mode == "lifecycle") return Lifecycle();
-  std::printf("usage: host_probe render NAME | wavesound EXPECTED | directsound | lifecycle\n");
+  if (mode == "nosound") return NoSound();
+  std::printf("usage: host_probe render NAME | wavesound EXPECTED | directsound | lifecycle | nosound\n");
   return 2;
 }
