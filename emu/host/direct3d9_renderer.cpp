@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "emu/host/host_report.h"
-#include "emu/host/placement.h"
 
 namespace emu {
 
@@ -134,11 +133,6 @@ bool CDirect3D9Renderer::HasFrameSize(int width, int height) {
   return !deviceLost_ && CWindowRenderer::HasFrameSize(width, height);
 }
 
-RECT CDirect3D9Renderer::GetDestination() {
-  common::CLockGuard device(&deviceLock_);
-  return destination_;
-}
-
 bool CDirect3D9Renderer::InitDevice() {
   if (!loaded_ || window_ == nullptr) return false;
   IDirect3D9* d3d = GetDirect3D();
@@ -263,13 +257,9 @@ bool CDirect3D9Renderer::RebuildFrame(bool freeOnly) {
     RebuildFrame(true);
     return false;
   }
-  for (size_t i = 0; i < count; ++i) pixels_[i] = 0xFF000000u;
   textureWidth_ = tw;
   textureHeight_ = th;
-  framePixels_ = pixels_.get();
-  rowStride_ = width * 4;
-  uint32_t** rows = GetRowTable();
-  for (int32_t y = 0; y < height; ++y) rows[y] = framePixels_ + static_cast<size_t>(y) * width;
+  UsePixelBlock(pixels_.get());
   return true;
 }
 
@@ -298,11 +288,7 @@ bool CDirect3D9Renderer::UpdateGeometry(bool refreshClient, bool rebuildFrame) {
     }
     placementStale_ = true;
   }
-  if (refreshClient) {
-    bool changed = false;
-    if (!ReadClientRect(&changed)) return false;
-    if (changed) placementStale_ = true;
-  }
+  if (refreshClient && !RefreshClientRect()) return false;
   return ok;
 }
 
@@ -329,15 +315,7 @@ void CDirect3D9Renderer::UploadChangedLines() {
 
 void CDirect3D9Renderer::DrawScene() {
   if (device_ == nullptr) return;
-  if (placementStale_ || aspect_ != placedAspect_) {
-    const CPlacement p = ComputePlacement(GetWidth(), GetHeight(), clientRect_.left, clientRect_.top,
-                                          clientRect_.right, clientRect_.bottom, aspect_, GetScaleMode());
-    destination_ = RECT{p.left, p.top, p.right, p.bottom};
-    factorX_ = p.factorX;
-    factorY_ = p.factorY;
-    placedAspect_ = aspect_;
-    placementStale_ = false;
-  }
+  if (NeedsPlacement()) Place();
   Clear(borderColour_);
   sceneBorder_ = borderColour_;
   if (texture_ == nullptr || GetWidth() == 0 || GetHeight() == 0) return;
@@ -386,7 +364,7 @@ bool CDirect3D9Renderer::Present() {
     if (device_ == nullptr) return false;
     // A new placement, a border change or a cleared window: the scene is
     // drawn again from the texture, which holds the last frame.
-    if (placementStale_ || aspect_ != placedAspect_ || clearRequest_ || borderColour_ != sceneBorder_ ||
+    if (NeedsPlacement() || clearRequest_ || borderColour_ != sceneBorder_ ||
         GetWidth() == 0) {
       clearRequest_ = false;
       DrawScene();
@@ -407,15 +385,6 @@ bool CDirect3D9Renderer::Present() {
 bool CDirect3D9Renderer::Clear(uint32_t argb) {
   if (device_ == nullptr) return false;
   return SUCCEEDED(device_->Clear(0, nullptr, D3DCLEAR_TARGET, argb | 0xFF000000u, 1.0f, 0));
-}
-
-void CDirect3D9Renderer::SetScaleMode(int mode) {
-  common::CLockGuard device(&deviceLock_);
-  if (mode != GetScaleMode()) {
-    frameReady_.store(true);
-    placementStale_ = true;
-  }
-  CNoDrawRenderer::SetScaleMode(mode);
 }
 
 void CDirect3D9Renderer::Reset() {

@@ -32,11 +32,8 @@ class CDirect3D9Renderer : public CWindowRenderer {
   bool Clear(uint32_t argb) override;
   CRenderer* Clone() const override;
   const char* GetName() const override;
-  void SetScaleMode(int mode) override;
   bool Present() override;
   bool UpdateGeometry(bool refreshClient, bool rebuildFrame) override;
-
-  RECT GetDestination();
 
  private:
   bool RebuildFrame(bool freeOnly);
@@ -57,9 +54,6 @@ class CDirect3D9Renderer : public CWindowRenderer {
   UINT backWidth_ = 0;
   UINT backHeight_ = 0;
   bool deviceLost_ = false;
-  bool placementStale_ = true;
-  RECT destination_ = {0, 0, 0, 0};
-  float placedAspect_ = 0.0f;
   uint32_t sceneBorder_ = 0xFF000000u;  // the border colour the scene was drawn with
   std::unique_ptr<uint32_t[]> pixels_;
 };

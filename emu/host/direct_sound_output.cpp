@@ -5,6 +5,7 @@
 
 #include "emu/host/direct_sound_plan.h"
 #include "emu/host/host_report.h"
+#include "emu/host/pcm_format.h"
 
 namespace emu {
 
@@ -23,7 +24,7 @@ const char* CDirectSoundOutput::GetName() { return "DirectSound"; }
 bool CDirectSoundOutput::Open(int32_t rate, int32_t bits, int32_t blocks) {
   if (sound_ != nullptr || GetHostWindow() == nullptr) return false;
   open_.store(false);
-  if (rate < 1 || (bits != 8 && bits != 16) || blocks <= 0 || rate % blocks != 0) return false;
+  if (!IsPlayableRequest(rate, bits, blocks)) return false;
   HRESULT result = DirectSoundCreate(nullptr, &sound_, nullptr);
   if (FAILED(result)) {
     sound_ = nullptr;
@@ -45,13 +46,7 @@ bool CDirectSoundOutput::Open(int32_t rate, int32_t bits, int32_t blocks) {
     }
   }
   if (step == nullptr) {
-    format_ = WAVEFORMATEX{};
-    format_.wFormatTag = WAVE_FORMAT_PCM;
-    format_.nChannels = 1;
-    format_.nSamplesPerSec = static_cast<DWORD>(rate);
-    format_.nAvgBytesPerSec = static_cast<DWORD>(rate) * (bits / 8);
-    format_.nBlockAlign = static_cast<WORD>(bits / 8);
-    format_.wBitsPerSample = static_cast<WORD>(bits);
+    format_ = MakeMonoPcmFormat(rate, bits);
     if (FAILED(result = primary_->SetFormat(&format_))) step = "the output format";
   }
   if (step == nullptr && !CSoundOutputDevice::Open(rate, bits, blocks)) {

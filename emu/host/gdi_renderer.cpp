@@ -3,8 +3,6 @@
 #include <cstring>
 #include <new>
 
-#include "emu/host/placement.h"
-
 namespace emu {
 
 namespace {
@@ -70,20 +68,6 @@ bool CGdiRenderer::Clear(uint32_t argb) {
   return true;
 }
 
-void CGdiRenderer::SetScaleMode(int mode) {
-  common::CLockGuard device(&deviceLock_);
-  if (mode != GetScaleMode()) {
-    frameReady_.store(true);
-    placementStale_ = true;
-  }
-  CNoDrawRenderer::SetScaleMode(mode);
-}
-
-RECT CGdiRenderer::GetDestination() {
-  common::CLockGuard device(&deviceLock_);
-  return destination_;
-}
-
 bool CGdiRenderer::RebuildFrame(bool freeOnly) {
   rowStride_ = 0;
   framePixels_ = nullptr;
@@ -112,15 +96,11 @@ bool CGdiRenderer::RebuildFrame(bool freeOnly) {
     RebuildFrame(true);
     return false;
   }
-  for (size_t i = 0; i < count; ++i) pixels_[i] = 0xFF000000u;
+  UsePixelBlock(pixels_.get());
   if (!frameKind_) {
     std::memcpy(ready_.get(), pixels_.get(), count * 4);
     std::memcpy(shown_.get(), pixels_.get(), count * 4);
   }
-  framePixels_ = pixels_.get();
-  rowStride_ = width * 4;
-  uint32_t** rows = GetRowTable();
-  for (int32_t y = 0; y < height; ++y) rows[y] = framePixels_ + static_cast<size_t>(y) * width;
   return true;
 }
 
@@ -132,23 +112,8 @@ bool CGdiRenderer::UpdateGeometry(bool refreshClient, bool rebuildFrame) {
     bitmap_.header.biHeight = GetHeight();
     placementStale_ = true;
   }
-  if (refreshClient) {
-    bool changed = false;
-    if (!ReadClientRect(&changed)) return false;
-    if (changed) placementStale_ = true;
-  }
+  if (refreshClient && !RefreshClientRect()) return false;
   return ok;
-}
-
-void CGdiRenderer::ComputeScaling() {
-  common::CLockGuard device(&deviceLock_);
-  const CPlacement p = ComputePlacement(GetWidth(), GetHeight(), clientRect_.left, clientRect_.top,
-                                        clientRect_.right, clientRect_.bottom, aspect_, GetScaleMode());
-  destination_ = RECT{p.left, p.top, p.right, p.bottom};
-  factorX_ = p.factorX;
-  factorY_ = p.factorY;
-  placedAspect_ = aspect_;
-  placementStale_ = false;
 }
 
 const uint32_t* CGdiRenderer::TakePresentPixels() {
@@ -193,7 +158,7 @@ bool CGdiRenderer::Present() {
   const uint32_t* pixels;
   {
     common::CLockGuard device(&deviceLock_);
-    if (placementStale_ || aspect_ != placedAspect_) ComputeScaling();
+    if (NeedsPlacement()) Place();
     client = clientRect_;
     dest = destination_;
     border = borderColour_;

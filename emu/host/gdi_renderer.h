@@ -32,12 +32,8 @@ class CGdiRenderer : public CWindowRenderer {
   bool Clear(uint32_t argb) override;
   CRenderer* Clone() const override;
   const char* GetName() const override;
-  void SetScaleMode(int mode) override;
   bool Present() override;
   bool UpdateGeometry(bool refreshClient, bool rebuildFrame) override;
-
-  // Where the last placement put the frame (client coordinates).
-  RECT GetDestination();
 
  protected:
   // The device of the active path exists.
@@ -45,7 +41,6 @@ class CGdiRenderer : public CWindowRenderer {
   // Builds (or with freeOnly, frees) the frame storage of the requested
   // size: every pixel 0xFF000000. False when it cannot be had (0 x 0 then).
   bool RebuildFrame(bool freeOnly);
-  void ComputeScaling();
   // The pixels Present draws (under the device lock): the latest copy of the
   // emulated screen, or the console frame itself.
   const uint32_t* TakePresentPixels();
@@ -59,9 +54,6 @@ class CGdiRenderer : public CWindowRenderer {
     BITMAPINFOHEADER header;
     RGBQUAD colours[1];
   } bitmap_;
-  bool placementStale_ = true;
-  RECT destination_ = {0, 0, 0, 0};
-  float placedAspect_ = 0.0f;
 
   std::unique_ptr<uint32_t[]> pixels_;
   std::unique_ptr<uint32_t[]> ready_;  // copied at the last end of frame

@@ -4,7 +4,6 @@
 #include <new>
 
 #include "emu/host/host_report.h"
-#include "emu/host/placement.h"
 
 #ifndef GL_BGRA_EXT
 #define GL_BGRA_EXT 0x80E1
@@ -105,7 +104,8 @@ bool COpenGLRenderer::InitDevice() {
   if (reason == nullptr) {
     fallbackReason_ = "";
     glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
-    glStale_ = true;
+    // The new context has no placement yet.
+    placementStale_ = true;
     InvalidateRect(window_, nullptr, FALSE);
     clearRequest_ = true;
     return true;
@@ -145,18 +145,13 @@ bool COpenGLRenderer::UpdateGeometry(bool refreshClient, bool rebuildFrame) {
   if (gdiFallback_) return CGdiRenderer::UpdateGeometry(refreshClient, rebuildFrame);
   bool ok = true;
   if (rebuildFrame) {
-    glStale_ = true;
+    placementStale_ = true;
     ok = RebuildFrame(false);
   }
   if (refreshClient) {
     // Every present clears first, so nothing stale stays in the border.
     clearRequest_ = true;
-    bool changed = false;
-    if (!ReadClientRect(&changed)) {
-      ok = false;
-    } else if (changed) {
-      glStale_ = true;
-    }
+    if (!RefreshClientRect()) ok = false;
   }
   return ok;
 }
@@ -167,28 +162,23 @@ void COpenGLRenderer::ComputeGlScaling() {
   const int32_t ch = clientRect_.bottom - clientRect_.top;
   const int32_t w = GetWidth();
   const int32_t h = GetHeight();
-  glDestination_ = clientRect_;
-  glStale_ = false;
-  glPlacedAspect_ = aspect_;
+  Place();
   glViewport(clientRect_.left, clientRect_.top, cw, ch);
   glMatrixMode(GL_PROJECTION);
   glLoadIdentity();
   glOrtho(0, cw, 0, ch, -1, 1);
   glMatrixMode(GL_MODELVIEW);
   glLoadIdentity();
-  const CPlacement p = ComputePlacement(w, h, clientRect_.left, clientRect_.top, clientRect_.right,
-                                        clientRect_.bottom, aspect_, GetScaleMode());
-  factorX_ = p.factorX;
-  factorY_ = p.factorY;
+  const RECT& d = destination_;
   // An empty bitmap moves the raster position to the destination's top-left
   // corner (window coordinates count from the bottom), even outside the
   // viewport; the negative vertical zoom then draws row 0 at the top.
   glRasterPos2i(0, 0);
   static const GLubyte kNothing = 0;
-  glBitmap(0, 0, 0, 0, static_cast<GLfloat>(p.left - clientRect_.left),
-           static_cast<GLfloat>(ch - (p.top - clientRect_.top)), &kNothing);
-  glPixelZoom(static_cast<float>(p.Width()) / static_cast<float>(w),
-              -static_cast<float>(p.Height()) / static_cast<float>(h));
+  glBitmap(0, 0, 0, 0, static_cast<GLfloat>(d.left - clientRect_.left),
+           static_cast<GLfloat>(ch - (d.top - clientRect_.top)), &kNothing);
+  glPixelZoom(static_cast<float>(d.right - d.left) / static_cast<float>(w),
+              -static_cast<float>(d.bottom - d.top) / static_cast<float>(h));
   glPixelStorei(GL_UNPACK_ROW_LENGTH, w);
   clearRequest_ = true;
 }
@@ -208,7 +198,7 @@ bool COpenGLRenderer::Present() {
     bool clear;
     {
       common::CLockGuard device(&deviceLock_);
-      if (glStale_ || aspect_ != glPlacedAspect_) ComputeGlScaling();
+      if (NeedsPlacement()) ComputeGlScaling();
       clear = clearRequest_;
       clearRequest_ = false;
       pixels = TakePresentPixels();
@@ -232,16 +222,6 @@ bool COpenGLRenderer::Clear(uint32_t argb) {
                static_cast<float>(argb & 0xFF) / 255.0f, 1.0f);
   glClear(GL_COLOR_BUFFER_BIT);
   return true;
-}
-
-void COpenGLRenderer::SetScaleMode(int mode) {
-  common::CLockGuard device(&deviceLock_);
-  if (mode != GetScaleMode()) {
-    frameReady_.store(true);
-    glStale_ = true;
-    placementStale_ = true;
-  }
-  CNoDrawRenderer::SetScaleMode(mode);
 }
 
 }  // namespace emu

@@ -20,7 +20,6 @@ class COpenGLRenderer : public CGdiRenderer {
   bool Clear(uint32_t argb) override;
   CRenderer* Clone() const override;
   const char* GetName() const override;
-  void SetScaleMode(int mode) override;
   bool Present() override;
   bool UpdateGeometry(bool refreshClient, bool rebuildFrame) override;
 
@@ -44,9 +43,6 @@ class COpenGLRenderer : public CGdiRenderer {
   HDC glDc_ = nullptr;
   HWND glWindow_ = nullptr;
   HGLRC glContext_ = nullptr;
-  bool glStale_ = true;
-  RECT glDestination_ = {0, 0, 0, 0};
-  float glPlacedAspect_ = 0.0f;
   bool gdiFallback_ = false;
   SwapIntervalSetter setSwapInterval_ = nullptr;
   SwapIntervalGetter getSwapInterval_ = nullptr;

@@ -4,6 +4,7 @@
 #include <new>
 
 #include "emu/host/host_report.h"
+#include "emu/host/pcm_format.h"
 
 namespace emu {
 
@@ -23,15 +24,8 @@ bool CWaveSoundOutput::Open(int32_t rate, int32_t bits, int32_t blocks) {
   if (device_ != nullptr) return false;
   writing_.store(false);
   headersReady_.store(false);
-  if (rate <= 0 || (bits != 8 && bits != 16) || blocks <= 0 || rate % blocks != 0) return false;
-  format_ = WAVEFORMATEX{};
-  format_.wFormatTag = WAVE_FORMAT_PCM;
-  format_.nChannels = 1;
-  format_.nSamplesPerSec = static_cast<DWORD>(rate);
-  format_.wBitsPerSample = static_cast<WORD>(bits);
-  format_.nBlockAlign = static_cast<WORD>(bits / 8);
-  format_.nAvgBytesPerSec = static_cast<DWORD>(rate) * (bits / 8);
-  format_.cbSize = 0;
+  if (!IsPlayableRequest(rate, bits, blocks)) return false;
+  format_ = MakeMonoPcmFormat(rate, bits);
   const MMRESULT result = waveOutOpen(&device_, WAVE_MAPPER, &format_, reinterpret_cast<DWORD_PTR>(&OnWaveOutDone),
                                       reinterpret_cast<DWORD_PTR>(this), CALLBACK_FUNCTION);
   if (result != MMSYSERR_NOERROR) {

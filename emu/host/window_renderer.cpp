@@ -1,5 +1,7 @@
 #include "emu/host/window_renderer.h"
 
+#include "emu/host/placement.h"
+
 namespace emu {
 
 CWindowRenderer::CWindowRenderer() = default;
@@ -104,6 +106,49 @@ bool CWindowRenderer::ReadClientRect(bool* changed) {
   return true;
 }
 
+bool CWindowRenderer::RefreshClientRect() {
+  bool changed = false;
+  if (!ReadClientRect(&changed)) return false;
+  if (changed) placementStale_ = true;
+  return true;
+}
+
+void CWindowRenderer::Place() {
+  common::CLockGuard device(&deviceLock_);
+  const CPlacement p = ComputePlacement(GetWidth(), GetHeight(), clientRect_.left, clientRect_.top,
+                                        clientRect_.right, clientRect_.bottom, aspect_, GetScaleMode());
+  destination_ = RECT{p.left, p.top, p.right, p.bottom};
+  factorX_ = p.factorX;
+  factorY_ = p.factorY;
+  placedAspect_ = aspect_;
+  placementStale_ = false;
+}
+
+void CWindowRenderer::SetScaleMode(int mode) {
+  common::CLockGuard device(&deviceLock_);
+  if (mode != GetScaleMode()) {
+    frameReady_.store(true);
+    placementStale_ = true;
+  }
+  CNoDrawRenderer::SetScaleMode(mode);
+}
+
+RECT CWindowRenderer::GetDestination() {
+  common::CLockGuard device(&deviceLock_);
+  return destination_;
+}
+
 void CWindowRenderer::DetachForRelease() { window_ = nullptr; }
+
+void CWindowRenderer::UsePixelBlock(uint32_t* pixels) {
+  const int32_t width = GetWidth();
+  const int32_t height = GetHeight();
+  const size_t count = static_cast<size_t>(width) * static_cast<size_t>(height);
+  for (size_t i = 0; i < count; ++i) pixels[i] = 0xFF000000u;
+  framePixels_ = pixels;
+  rowStride_ = width * 4;
+  uint32_t** rows = GetRowTable();
+  for (int32_t y = 0; y < height; ++y) rows[y] = pixels + static_cast<size_t>(y) * width;
+}
 
 }  // namespace emu

@@ -38,6 +38,8 @@ class CWindowRenderer : public CNoDrawRenderer {
   // Client coordinates to frame coordinates by the last placement's factors.
   bool ClientToFrame(int x, int y, double* frameX, double* frameY) override;
   void RequestClear() override;
+  // A new mode redraws with a new placement at the next refresh.
+  void SetScaleMode(int mode) override;
 
   // Draws the current frame (GUI thread, frame lock held).
   virtual bool Present() = 0;
@@ -47,15 +49,28 @@ class CWindowRenderer : public CNoDrawRenderer {
 
   HWND GetWindow();
   bool GetFrameKind() const { return frameKind_; }
+  // Where the last placement put the frame (client coordinates).
+  RECT GetDestination();
 
  protected:
   // A live window is attached.
   bool HasLiveWindow() const { return window_ != nullptr && IsWindow(window_) != FALSE; }
   // Reads the client rectangle into clientRect_; false when the window refuses.
   bool ReadClientRect(bool* changed);
+  // ReadClientRect; a change makes the placement stale.
+  bool RefreshClientRect();
+  // The client rectangle, frame size, scale mode or aspect ratio changed
+  // since the frame was last placed.
+  bool NeedsPlacement() const { return placementStale_ || aspect_ != placedAspect_; }
+  // Places the frame in the client rectangle: the destination and the
+  // factors of ClientToFrame (device lock).
+  void Place();
   // Drops the window (a back-end's Reset that finds it or its device gone):
   // the device is released by the GUI thread's next attach or present.
   void DetachForRelease();
+  // Makes a block of GetWidth() x GetHeight() pixels the frame (row table,
+  // pixel block and stride; rows top to bottom), every pixel opaque black.
+  void UsePixelBlock(uint32_t* pixels);
 
   HWND window_ = nullptr;
   RECT clientRect_ = {0, 0, 0, 0};
@@ -66,6 +81,9 @@ class CWindowRenderer : public CNoDrawRenderer {
   bool clearRequest_ = false;
   double factorX_ = 1.0;
   double factorY_ = 1.0;
+  bool placementStale_ = true;
+  RECT destination_ = {0, 0, 0, 0};
+  float placedAspect_ = 0.0f;
 };
 
 }  // namespace emu
