@@ -71,6 +71,7 @@ GUI_LAUNCHES=0
 _gui_xvfb_pid=""
 _gui_pids=()
 _gui_prefix=""
+_gui_prefix_lock=""
 _gui_convert="$(command -v /usr/bin/convert || command -v convert || true)"
 
 gui_log() { echo "[gui] $*" >&2; }
@@ -101,7 +102,7 @@ _gui_cleanup() {
     kill -TERM "$pid" 2>/dev/null || true
   done
   if [ -n "$_gui_prefix" ]; then
-    WINEPREFIX="$_gui_prefix" wineserver -k >/dev/null 2>&1 || true
+    WINEPREFIX="$_gui_prefix" _gui_unlocked wineserver -k >/dev/null 2>&1 || true
   fi
   for pid in "${_gui_pids[@]}"; do
     wait "$pid" 2>/dev/null || true
@@ -148,7 +149,7 @@ gui_use_prefix() {
   export WINEPREFIX="$_gui_prefix"
   mkdir -p "$(dirname "$WINEPREFIX")"
   # The lock is held until the test ends: tests that share a prefix take
-  # turns, so that none stops another's server.
+  # turns, so that none stops another's server. No Wine process inherits it.
   exec {_gui_prefix_lock}>"$WINEPREFIX.lock"
   if ! flock -w 900 "$_gui_prefix_lock"; then
     gui_log "the Wine prefix $WINEPREFIX stays locked"
@@ -156,12 +157,21 @@ gui_use_prefix() {
   fi
   # A server left over from an earlier run of this prefix holds that run's
   # display: it goes, and ours starts afresh.
-  wineserver -k >/dev/null 2>&1 || true
+  _gui_unlocked wineserver -k >/dev/null 2>&1 || true
   if [ ! -f "$WINEPREFIX/.qel-ready" ]; then
     gui_log "preparing the Wine prefix $WINEPREFIX"
-    wineboot -i </dev/null >/dev/null 2>&1 || true
-    wineserver -w >/dev/null 2>&1 || true
+    _gui_unlocked wineboot -i </dev/null >/dev/null 2>&1 || true
+    _gui_unlocked wineserver -w >/dev/null 2>&1 || true
     touch "$WINEPREFIX/.qel-ready"
+  fi
+}
+
+# Runs a command without the prefix lock's descriptor.
+_gui_unlocked() {
+  if [ -n "${_gui_prefix_lock:-}" ]; then
+    "$@" {_gui_prefix_lock}>&-
+  else
+    "$@"
   fi
 }
 
@@ -207,7 +217,10 @@ gui_to_windows() {
 gui_start() {
   GUI_LAUNCHES=$((GUI_LAUNCHES + 1))
   local log="$GUI_TMP/$GUI_LAUNCHES.log"
-  wine "$@" </dev/null >"$log" 2>&1 &
+  (
+    [ -z "$_gui_prefix_lock" ] || exec {_gui_prefix_lock}>&-
+    exec wine "$@"
+  ) </dev/null >"$log" 2>&1 &
   GUI_PID=$!
   _gui_pids+=("$GUI_PID")
   GUI_LOG="$log"
