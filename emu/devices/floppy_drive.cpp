@@ -319,6 +319,9 @@ bool CFloppyDrive::FlushSector() {
     media_->writeActivity = true;
   }
   if (put < size) return false;
+  // Handed to the system at once, so that a crash of the program after the
+  // write-back cannot lose the sector.
+  if (!media_->image.Flush()) return false;
   modified_ = false;
   return true;
 }

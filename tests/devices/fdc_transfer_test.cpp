@@ -132,7 +132,9 @@ TEST(FdcTransfer, ASectorWriteReachesTheFileAtItsOffset) {
   }
   EXPECT_EQ(disk.rig.fdc->GetCommandState(), emu::CFdcWd179x::kIdle);
   EXPECT_EQ(disk.rig.In(CFdcRig::kStatus), 0x20);
-  // The finished command's sector is in the image at once.
+  // The finished command's sector is in the file at once: handed to the
+  // system, not left in the C runtime's buffer, where a crash would lose it.
+  EXPECT_TRUE(SameBytes(disk.rig.FileBytes(disk.path), expected));
   EXPECT_TRUE(SameBytes(ImageBytes(disk.rig.Media(0)), expected));
   EXPECT_TRUE(disk.rig.Media(0)->modified);
   disk.rig.Media(0)->Eject();
