@@ -97,6 +97,8 @@ class CFloppyDrive : public CDevice {
   void DropSector();
 
   // ---- Timed moves (no caller in this system) -------------------------------
+  // false while the seek state is not idle: a seek runs, or one ended that
+  // no seek-complete call reported (its outcome stays until stop or start).
   bool StartSeek(uint64_t cylinder);
   bool StartRead(uint64_t bytes);
   void SetCalls(SeekCompleteCall seekComplete, ReadDataCall readData, void* context);

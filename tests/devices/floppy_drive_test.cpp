@@ -329,6 +329,16 @@ TEST(FloppyDrive, ATimedSeekStepsOneCylinderPerTickAndReports) {
   timed.Steps(5);
   EXPECT_EQ(drive->GetCylinder(), 79u);
   EXPECT_EQ(timed.host->seeks, (std::vector<std::string>{"0 arrived", "0 failed"}));
+
+  // Without a host to tell, the outcome stays in the seek state, and no
+  // other seek starts over it.
+  drive->SetCalls(nullptr, nullptr, nullptr);
+  ASSERT_TRUE(drive->StartSeek(77));
+  timed.Steps(5);
+  EXPECT_EQ(drive->GetCylinder(), 77u);
+  EXPECT_EQ(drive->GetSeekState(), emu::CFloppyDrive::kSeekDone);
+  EXPECT_FALSE(drive->StartSeek(0));
+  EXPECT_EQ(timed.host->seeks.size(), 2u);
 }
 
 TEST(FloppyDrive, ATimedReadOffersTheSectorsInTurn) {
