@@ -634,9 +634,9 @@ bool FileTruncate(FILE* file, int64_t size) {
   return ftruncate(fileno(file), static_cast<off_t>(size)) == 0;
 }
 
-bool FileFlush(FILE* file) {
+bool FileSync(FILE* file) {
   if (file == nullptr) return false;
-  return std::fflush(file) == 0 && fsync(fileno(file)) == 0;
+  return fsync(fileno(file)) == 0;
 }
 
 bool PathStat(const WideChar* path, PathInfo* info) {

@@ -343,9 +343,9 @@ bool FileTruncate(FILE* file, int64_t size) {
   return _chsize_s(_fileno(file), size) == 0;
 }
 
-bool FileFlush(FILE* file) {
+bool FileSync(FILE* file) {
   if (file == nullptr) return false;
-  return std::fflush(file) == 0 && _commit(_fileno(file)) == 0;
+  return _commit(_fileno(file)) == 0;
 }
 
 bool PathStat(const WideChar* path, PathInfo* info) {

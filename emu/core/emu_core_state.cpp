@@ -221,7 +221,7 @@ bool CEmuCore::SaveStateToFile(common::CPath folder, bool alreadyLocked) {
   {
     common::CFileStream file;
     const bool created = file.Create(temporary, true);
-    ok = created && SaveState(file, true, false) && file.Flush();
+    ok = created && SaveState(file, true, false) && file.Sync();
     file.Close();
     if (ok) ok = common::ReplaceFile(temporary, path);
     if (!ok && created) common::RemoveFile(temporary);
