@@ -63,8 +63,21 @@ bool CFileStream::Open(const CWideString& path, bool createIfMissing) {
     file = sys::FileOpenExclusive(name);
     writable = true;
   }
-  if (file == nullptr) return false;
+  return Adopt(file, writable, path);
+}
 
+bool CFileStream::OpenReadOnly(const CWideString& path) {
+  if (file_ != nullptr || path.IsEmpty()) return false;
+  return Adopt(sys::FileOpen(path.GetWide(), "rb"), false, path);
+}
+
+bool CFileStream::Sync() {
+  if (file_ == nullptr || !canWrite_) return false;
+  return CFileStream::Flush() && sys::FileSync(file_);
+}
+
+bool CFileStream::Adopt(FILE* file, bool writable, const CWideString& path) {
+  if (file == nullptr) return false;
   int64_t size = -1;
   if (sys::FileSeek(file, 0, SEEK_END)) size = sys::FileTell(file);
   if (size < 0 || !sys::FileSeek(file, 0, SEEK_SET)) {
@@ -143,6 +156,15 @@ int64_t CFileStream::ReadAt(void* buffer, int64_t position, int64_t count) {
 int64_t CFileStream::WriteAt(const void* buffer, int64_t position, int64_t count) {
   if (!CFileStream::Seek(position)) return 0;
   return CFileStream::Write(buffer, count);
+}
+
+bool CFileStream::Flush() {
+  if (file_ == nullptr) return false;
+  // After a read nothing written waits: the switch to reading wrote it out.
+  if (lastAccess_ == Access::Read) return true;
+  if (std::fflush(file_) != 0) return false;
+  lastAccess_ = Access::None;  // a flush also ends the write direction
+  return true;
 }
 
 bool CFileStream::SetSize(int64_t size) {

@@ -26,6 +26,10 @@ class CStream {
   // Seek, then Read or Write; 0 when the seek fails.
   virtual int64_t ReadAt(void* buffer, int64_t position, int64_t count);
   virtual int64_t WriteAt(const void* buffer, int64_t position, int64_t count);
+  // Hands the written bytes that the stream still holds to the system, so
+  // that they outlive a crash of the program; false when that fails. The
+  // base holds nothing back.
+  virtual bool Flush();
 };
 
 class CMemoryStream : public CStream {
@@ -100,6 +104,8 @@ class CFileStream : public CStream {
   int64_t Write(const void* buffer, int64_t count) override;
   int64_t ReadAt(void* buffer, int64_t position, int64_t count) override;
   int64_t WriteAt(const void* buffer, int64_t position, int64_t count) override;
+  // Writes what the C runtime buffers to the file (no sync to the disk).
+  bool Flush() override;
 
   // Creates the file for reading and writing. With overwrite an existing file
   // is truncated; without it, one that exists makes Create fail (a single
@@ -108,6 +114,11 @@ class CFileStream : public CStream {
   // Opens read-write, else read-only, else (createIfMissing) creates it.
   // Folders and devices are refused.
   virtual bool Open(const CWideString& path, bool createIfMissing);
+  // Opens an existing file for reading only (for files that are only read).
+  bool OpenReadOnly(const CWideString& path);
+  // Flush, then has the system put the file's data on the disk; false when
+  // the stream is not open for writing or either step fails.
+  bool Sync();
   virtual void Close();
 
   // The path of the last successful Create or Open; kept after Close.
@@ -119,6 +130,9 @@ class CFileStream : public CStream {
   // back) on the same file; this makes it when the direction changes.
   void PrepareAccess(Access access);
   void Clear();
+  // Takes an opened file at position 0 with its size; false (the file
+  // closed) when the size cannot be found.
+  bool Adopt(FILE* file, bool writable, const CWideString& path);
 
   CPath fileName_;
   FILE* file_ = nullptr;

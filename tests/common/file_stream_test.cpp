@@ -244,6 +244,32 @@ TEST_F(FileStreamTest, SetSizeWritesThroughDerivedWrite) {
   EXPECT_EQ(s.written, 3);
 }
 
+// Written bytes reach the file at a flush, while the stream stays open (a
+// second reader sees them); reading and writing go on after it.
+TEST_F(FileStreamTest, FlushHandsWrittenBytesToTheFile) {
+  WriteFile(u"flush.bin", "0123456789");
+  CFileStream s;
+  ASSERT_TRUE(s.Open(Path(u"flush.bin"), false));
+  EXPECT_EQ(s.WriteAt("AB", 2, 2), 2);
+  ASSERT_TRUE(s.Flush());
+  EXPECT_EQ(ReadFile(u"flush.bin"), "01AB456789");
+  EXPECT_EQ(s.Write("C", 1), 1);  // at position 4, right after the flush
+  ASSERT_TRUE(s.Flush());
+  EXPECT_EQ(ReadFile(u"flush.bin"), "01ABC56789");
+  char out[3] = {};
+  EXPECT_EQ(s.Read(out, 3), 3);  // a read right after a flush
+  EXPECT_EQ(std::string(out, 3), "567");
+  EXPECT_TRUE(s.Flush());  // nothing written since
+  EXPECT_EQ(s.WriteAt("D", 9, 1), 1);
+  EXPECT_TRUE(s.Flush());
+  EXPECT_EQ(ReadFile(u"flush.bin"), "01ABC5678D");
+  s.Close();
+  EXPECT_FALSE(s.Flush());
+
+  common::CMemoryStream memory;  // nothing held back
+  EXPECT_TRUE(memory.Flush());
+}
+
 TEST_F(FileStreamTest, NegativeCountsAndPositions) {
   CFileStream s;
   ASSERT_TRUE(s.Create(Path(u"neg.bin"), false));
@@ -286,4 +312,51 @@ TEST_F(FileStreamTest, CyrillicFileName) {
   EXPECT_TRUE(common::RemoveFile(path));
   EXPECT_FALSE(common::FileExists(path));
   EXPECT_FALSE(std::filesystem::exists(FsPath(name)));
+}
+
+// A file opened only to be read cannot be written through the stream, even
+// when the file itself could be; a missing file or a folder is not opened.
+TEST_F(FileStreamTest, OpenReadOnlyReadsAndNeverWrites) {
+  WriteFile(u"state.bin", "QELSTATE");
+  CFileStream s;
+  ASSERT_TRUE(s.OpenReadOnly(Path(u"state.bin")));
+  EXPECT_TRUE(s.CanRead());
+  EXPECT_FALSE(s.CanWrite());
+  EXPECT_EQ(s.GetSize(), 8);
+  EXPECT_EQ(s.GetPosition(), 0);
+  const uint8_t bytes[] = {'X', 'Y'};
+  EXPECT_EQ(s.Write(bytes, 2), 0);
+  EXPECT_FALSE(s.Sync());
+  char text[9] = {};
+  EXPECT_EQ(s.Read(text, 8), 8);
+  EXPECT_STREQ(text, "QELSTATE");
+  EXPECT_FALSE(s.OpenReadOnly(Path(u"state.bin")));  // open already
+  s.Close();
+  EXPECT_EQ(ReadFile(u"state.bin"), "QELSTATE");
+
+  EXPECT_FALSE(s.OpenReadOnly(Path(u"missing.bin")));
+  EXPECT_FALSE(std::filesystem::exists(FsPath(u"missing.bin")));
+  std::filesystem::create_directory(FsPath(u"folder"));
+  EXPECT_FALSE(s.OpenReadOnly(Path(u"folder")));
+  EXPECT_FALSE(s.IsOpen());
+}
+
+// Sync puts everything written so far into the file (and on the disk) while
+// it stays open.
+TEST_F(FileStreamTest, SyncPutsTheWrittenBytesIntoTheFile) {
+  CFileStream s;
+  ASSERT_TRUE(s.Create(Path(u"flush.bin"), true));
+  const std::vector<uint8_t> bytes = Bytes(1, 100);
+  ASSERT_EQ(s.Write(bytes.data(), 100), 100);
+  ASSERT_TRUE(s.Sync());
+  EXPECT_EQ(std::filesystem::file_size(FsPath(u"flush.bin")), 100u);
+  // Reading and writing go on after it.
+  ASSERT_TRUE(s.Seek(98));
+  uint8_t tail[2] = {};
+  EXPECT_EQ(s.Read(tail, 2), 2);
+  EXPECT_EQ(tail[1], bytes[99]);
+  EXPECT_EQ(s.Write(bytes.data(), 10), 10);
+  s.Close();
+  EXPECT_EQ(std::filesystem::file_size(FsPath(u"flush.bin")), 110u);
+  EXPECT_FALSE(s.Sync());  // closed
 }

@@ -5,7 +5,8 @@
 # outside (keys, clicks) and waits for the demo's answer or for what the
 # screen shows. Each step is a function; later features add theirs to STEPS.
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
-source "$here/../../../scripts/gui-test-lib.sh"
+root="$(cd "$here/../../.." && pwd)"
+source "$root/scripts/gui-test-lib.sh"
 
 demo="${1:?usage: toolkit_demo_test.sh DEMO.exe}"
 # Upper bounds only: every wait ends as soon as its condition holds.
@@ -13,7 +14,7 @@ WAIT=60
 
 gui_init toolkit-demo
 gui_start_display 1280x1024x24
-gui_use_prefix
+gui_use_prefix "${QEL_GUI_WINEPREFIX:-$root/build/wineprefix-gui}"
 
 LOG="$GUI_TMP/events.log"
 TITLE='Toolkit demo - [0-9]+'
