@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <regex>
+#include <stdexcept>
 #include <string>
 
 #include "gui/menu.h"
@@ -293,6 +294,20 @@ TEST(FrameWindow, TheNativeTimerRunsTheSoftwareTimersOnceTheWindowExists) {
   const int stopped = s_ticks;
   PumpMessages();
   EXPECT_EQ(s_ticks, stopped);
+}
+
+TEST(FrameWindow, ATimerCallbackThatThrowsStopsNothing) {
+  static int s_throwing = 0, s_other = 0;
+  s_throwing = s_other = 0;
+  TestFrame frame;
+  ASSERT_TRUE(frame.AddTimer(1, [](gui::CWidget*, void*) -> bool {
+    ++s_throwing;
+    throw std::runtime_error("timer failed");
+  }, nullptr));
+  ASSERT_TRUE(frame.AddTimer(1, [](gui::CWidget*, void*) { return ++s_other > 0; }, nullptr));
+  ASSERT_TRUE(frame.CreateHere());
+  EXPECT_TRUE(PumpUntil([] { return s_throwing >= 3 && s_other >= 3; }));
+  EXPECT_FALSE(frame.IsDispatching());
 }
 
 TEST(FrameWindow, ATimerCallbackThatRunsAMessageLoopIsNotEnteredAgain) {

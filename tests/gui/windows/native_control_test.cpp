@@ -205,6 +205,19 @@ TEST(NativeControl, MouseEventsReachWindowlessChildrenInTheirOwnCoordinates) {
   SendMessageW(frame.GetHandle(), WM_LBUTTONDOWN, 0, MAKELPARAM(5, 7));
   EXPECT_EQ(s_seen.element, static_cast<gui::CWidget*>(&frame));
   EXPECT_EQ(s_seen.x, 5);
+
+  // Inside a panel the children are placed after its insets.
+  auto* panel = new TestPanel(100, 10, 120, 80);
+  const int insets[4] = {2, 3, 2, 2};
+  panel->SetInsets(insets);
+  auto* inner = new TestSwatch(10, 5, 30, 20, 0xFF0000FF);
+  ASSERT_TRUE(panel->AddChild(inner));
+  ASSERT_TRUE(frame.AddChild(panel));
+  inner->MouseHandler() = record;
+  SendMessageW(panel->GetHandle(), WM_LBUTTONDOWN, 0, MAKELPARAM(2 + 10 + 4, 3 + 5 + 6));
+  EXPECT_EQ(s_seen.element, static_cast<gui::CWidget*>(inner));
+  EXPECT_EQ(s_seen.x, 4);
+  EXPECT_EQ(s_seen.y, 6);
 }
 
 TEST(NativeControl, OwnerDrawingIsReflectedToTheControlAndNotifiesReachTheSender) {

@@ -52,7 +52,7 @@ bool CDemoWindow::RunCommand(gui::CMenuItem* entry, int, int kind, int) {
 bool CDemoWindow::OnKeyEvent(gui::CWidget* element, gui::KeyCode key, bool pressed) {
   CDemoWindow* window = dynamic_cast<CDemoWindow*>(element);
   if (window == nullptr) return false;
-  window->Log().Line("key %02X %s", static_cast<unsigned>(key) & 0xFFFFFFFFu, pressed ? "down" : "up");
+  window->Log().Line("key %02X %s", static_cast<unsigned>(key), pressed ? "down" : "up");
   bool handled = false;
   for (KeyAction action : window->keyActions_) {
     if (action(*window, key, pressed)) handled = true;
