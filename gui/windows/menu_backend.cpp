@@ -87,8 +87,9 @@ bool CWin32MenuBackend::DrawMenuBar(NativeWindow window) {
 }
 
 CWin32MenuBackend& Win32MenuBackend() {
-  static CWin32MenuBackend backend;
-  return backend;
+  // Never destroyed: menus that go at exit still reach it.
+  static auto* backend = new CWin32MenuBackend();
+  return *backend;
 }
 
 void InstallWin32MenuBackend() {

@@ -14,8 +14,10 @@ namespace {
 // an element once the element is known to be alive: a foreign window's user
 // data (or a stale one) is never followed.
 std::unordered_set<const CNativeWindow*>& LiveElements() {
-  static std::unordered_set<const CNativeWindow*> elements;
-  return elements;
+  // Never destroyed: an element that outlives the others at exit still
+  // takes itself out of it.
+  static auto* elements = new std::unordered_set<const CNativeWindow*>();
+  return *elements;
 }
 
 // Puts the callbacks back however the generic call ends. The handlers are
