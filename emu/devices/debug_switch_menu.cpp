@@ -32,5 +32,19 @@ void AddSetActions(common::CMenu* item, CDebugSwitch* const* switches, int count
   for (int i = 0; i < count; ++i) item->AddActionAtomicBool(switches[i], value);
 }
 
+void AddSwitchPairMenu(common::CMenu* menu, const char* traceText, CDebugSwitch* trace,
+                       const char* breakText, CDebugSwitch* brk) {
+  if (!menu) return;
+  CDebugSwitch* const both[2] = {trace, brk};
+  AddSwitchItem(menu, traceText, trace);
+  AddSetActions(menu->AddItem("Trace All"), &both[0], 1, true);
+  menu->AddSeparator();
+  AddSwitchItem(menu, breakText, brk);
+  AddSetActions(menu->AddItem("Break On All"), &both[1], 1, true);
+  menu->AddSeparator();
+  AddSetActions(menu->AddItemById(kTextSelectAll), both, 2, true);
+  AddSetActions(menu->AddItemById(kTextClearAll), both, 2, false);
+}
+
 }  // namespace debugmenu
 }  // namespace emu

@@ -29,5 +29,11 @@ common::CMenu* AddSwitchSubmenu(common::CMenu* menu, const char* title, const CS
 // Adds to an action item the setting of every switch to value.
 void AddSetActions(common::CMenu* item, CDebugSwitch* const* switches, int count, bool value);
 
+// The menu of a device with one trace and one break switch: the trace
+// item, "Trace All", a separator, the break item, "Break On All", a
+// separator, "Select All" and "Clear All".
+void AddSwitchPairMenu(common::CMenu* menu, const char* traceText, CDebugSwitch* trace,
+                       const char* breakText, CDebugSwitch* brk);
+
 }  // namespace debugmenu
 }  // namespace emu
