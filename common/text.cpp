@@ -1,5 +1,7 @@
 #include "common/text.h"
 
+#include "common/system.h"
+
 namespace common {
 
 namespace {
@@ -7,20 +9,50 @@ namespace {
 struct LanguageModule {
   CLanguageTable* tables[kLanguageCount] = {nullptr, nullptr};
   int current = kLanguageEnglish;
+  int instances = 0;
 };
 
-LanguageModule& Module() {
-  static LanguageModule module;
-  return module;
-}
+// Constant-initialised, so that tables made during static initialisation
+// find it ready.
+LanguageModule g_module;
+
+LanguageModule& Module() { return g_module; }
+
+// The user's default language is Russian when its primary language is 0x19.
+constexpr uint16_t kPrimaryLanguageRussian = 0x19;
 
 bool IsLanguageIndex(int index) { return index >= 0 && index < kLanguageCount; }
 
 }  // namespace
 
+CLanguageTable::CLanguageTable() {
+  LanguageModule& module = Module();
+  if (module.instances == 0) {
+    module.tables[kLanguageEnglish] = nullptr;
+    module.tables[kLanguageRussian] = nullptr;
+    module.current = GetDefaultLanguage();
+  }
+  ++module.instances;
+}
+
 bool CLanguageTable::LookUpText(uint32_t, CWideString&) const { return false; }
 
-CLanguageTable::~CLanguageTable() = default;
+CLanguageTable::~CLanguageTable() {
+  LanguageModule& module = Module();
+  // A slot never names a deleted table.
+  for (CLanguageTable*& table : module.tables) {
+    if (table == this) table = nullptr;
+  }
+  if (module.instances > 0) --module.instances;
+  if (module.instances == 0) ClearLanguageTables();
+}
+
+int GetDefaultLanguage() {
+  return (sys::UserDefaultLanguage() & 0xFF) == kPrimaryLanguageRussian ? kLanguageRussian
+                                                                         : kLanguageEnglish;
+}
+
+int GetLanguageTableCount() { return Module().instances; }
 
 bool RegisterLanguageTable(int index, CLanguageTable* table) {
   if (!IsLanguageIndex(index) || !table || Module().tables[index]) return false;

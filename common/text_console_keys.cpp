@@ -48,8 +48,8 @@ bool CTextConsole::OnKey(int keyCode, bool down, bool, bool passive) {
   if (!down) return true;
   const int code = keyCode & 0xFF;
   const bool shift = IsKeyDown(gui::KeyLeftShift) || IsKeyDown(gui::KeyRightShift);
-  const bool ctrl = IsKeyDown(gui::KeyLeftCtrl) || IsKeyDown(gui::KeyRightCtrl);
-  if (code == gui::KeyEnter || code == gui::KeyPadEnter) {
+  const bool ctrl = IsKeyDown(gui::KeyLeftControl) || IsKeyDown(gui::KeyRightControl);
+  if (code == gui::KeyEnter || code == gui::KeyNumpadEnter) {
     // The callback runs inside the key lock only (it takes the owner's locks).
     const CAnsiString line = GetInputLine();
     if (commandCallback_ != nullptr) {
@@ -142,7 +142,7 @@ void CTextConsole::EditKey(int code, bool shift, bool ctrl) {
       MarkChanged();
       return;
     case gui::KeyEnd:
-    case gui::KeyPad1:
+    case gui::KeyNumpad1:
       if (cursor_ >= length) return atEdge();
       selection_ = shift ? selection_ - (length - cursor_) : 0;
       cursor_ = length;

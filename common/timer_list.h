@@ -57,6 +57,8 @@ class CTimerList {
   void Clear();
   // Frees the entries kept for reuse.
   void FreeSpare();
+  // Whether any timer is active.
+  bool HasTimers() const { return activeHead_ != nullptr; }
 
   void SetNotification(TimerNotifyCallback callback, void* userValue);
   // Tests point the list at a counter of their own; null restores the

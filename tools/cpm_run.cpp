@@ -1,8 +1,11 @@
-// cpm-run: runs a CP/M program (a CPU exerciser) on the i8080 core through the
-// framework's memory map and port map, prints what the program prints and
-// ends with the T-states and instructions it took and the host time.
+// cpm-run: runs a CP/M program (a CPU exerciser) on the i8080 or the Z80 core
+// through the framework's memory map and port map, prints what the program
+// prints and ends with the T-states and instructions it took and the host
+// time.
 //
-//   cpm-run [--timing standard|vector] FILE.COM
+//   cpm-run [--cpu i8080|z80] [--timing standard|vector] FILE.COM
+//
+// The timing model is the i8080's; the Z80 has one timing.
 #include <chrono>
 #include <cinttypes>
 #include <cstdio>
@@ -10,11 +13,12 @@
 #include <string>
 
 #include "cpu/cpm_harness.h"
+#include "emu/cpu/i8080.h"
 
 namespace {
 
 int Usage() {
-  std::fprintf(stderr, "usage: cpm-run [--timing standard|vector] FILE.COM\n");
+  std::fprintf(stderr, "usage: cpm-run [--cpu i8080|z80] [--timing standard|vector] FILE.COM\n");
   return 2;
 }
 
@@ -22,9 +26,19 @@ int Usage() {
 
 int main(int argc, char** argv) {
   int32_t timing = emu::CCpuI8080::kStandardTiming;
+  testsupport::CCpmHarness::Core core = testsupport::CCpmHarness::Core::I8080;
   const char* file = nullptr;
   for (int i = 1; i < argc; ++i) {
-    if (std::strcmp(argv[i], "--timing") == 0 && i + 1 < argc) {
+    if (std::strcmp(argv[i], "--cpu") == 0 && i + 1 < argc) {
+      const std::string name = argv[++i];
+      if (name == "i8080") {
+        core = testsupport::CCpmHarness::Core::I8080;
+      } else if (name == "z80") {
+        core = testsupport::CCpmHarness::Core::Z80;
+      } else {
+        return Usage();
+      }
+    } else if (std::strcmp(argv[i], "--timing") == 0 && i + 1 < argc) {
       const std::string model = argv[++i];
       if (model == "standard") {
         timing = emu::CCpuI8080::kStandardTiming;
@@ -40,8 +54,11 @@ int main(int argc, char** argv) {
     }
   }
   if (!file) return Usage();
+  if (core == testsupport::CCpmHarness::Core::Z80 && timing != emu::CCpuI8080::kStandardTiming) {
+    return Usage();
+  }
 
-  testsupport::CCpmHarness harness(timing);
+  testsupport::CCpmHarness harness(core, timing);
   if (!harness.LoadFile(file)) {
     std::fprintf(stderr, "cpm-run: cannot load \"%s\"\n", file);
     return 1;

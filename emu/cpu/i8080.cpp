@@ -50,36 +50,4 @@ void CCpuI8080::ResetPc() {
   halted_ = false;
 }
 
-int32_t CCpuI8080::StopExecution() {
-  if (executing_) ForceStop();
-  return GetPc();
-}
-
-bool CCpuI8080::Break() {
-  if (!executing_) return false;
-  if (breakMark_) return true;
-  breakMark_ = true;
-  ForceStop();
-  regs.pc = instructionStart_;
-  return true;
-}
-
-int32_t CCpuI8080::GetPc() { return executing_ ? instructionStart_ : regs.pc; }
-
-void CCpuI8080::SetAddressMask(uint64_t mask) { addressMask_ = mask & 0xFFFF; }
-
-void CCpuI8080::CheckInterrupts(int32_t) { CheckInterrupts(); }
-
-bool CCpuI8080::FetchByte(uint8_t* value) {
-  if (!ReadByteMasked(regs.pc, value, kFetchMask, false)) return false;
-  regs.pc = static_cast<uint16_t>(regs.pc + 1);
-  return true;
-}
-
-bool CCpuI8080::FetchWord(uint16_t* value) {
-  if (!ReadWordMasked(regs.pc, value, kFetchMask, false)) return false;
-  regs.pc = static_cast<uint16_t>(regs.pc + 2);
-  return true;
-}
-
 }  // namespace emu

@@ -37,18 +37,12 @@ class CCpuI8080 : public CCpu8080Family {
   int32_t GetCpuType() override;
   void ResetPc() override;
   int32_t Execute(int32_t budget) override;
-  int32_t StopExecution() override;
-  bool Break() override;
-  int32_t GetPc() override;
-  void SetAddressMask(uint64_t mask) override;
   int32_t Disassemble(common::CString& addressText, common::CString& bytesText,
                       common::CString& mnemonicText, common::CString& flagsText,
                       common::CString& effectText, common::CString& extraText1,
                       common::CString& extraText2, int32_t* kind, int32_t* addressWidth,
                       int32_t* bytesWidth, int32_t* mnemonicWidth, int32_t* flagsWidth,
                       int32_t* effectWidth, int32_t* extra1Width, int32_t* extra2Width) override;
-  void CheckInterrupts(int32_t source) override;
-  using CCpu::CheckInterrupts;
 
   // ---- Timing model ----
   // 0 standard, 1 Vector-06C; Start selects the table.
@@ -56,9 +50,6 @@ class CCpuI8080 : public CCpu8080Family {
   void SetTimingModel(int32_t model) { timingModel_ = model; }
 
   // ---- Steps of the executor (also used by tests and the debugger) ----
-  // Reads the byte (word) at PC with the fetch mask and advances PC.
-  bool FetchByte(uint8_t* value);
-  bool FetchWord(uint16_t* value);
   // Hardware interrupt of a level to an address; *extra receives the cycles.
   bool EnterInterrupt(int32_t level, int32_t address, uint64_t* extra);
   // RST n: push PC, jump to n * 8.

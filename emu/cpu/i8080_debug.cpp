@@ -1,25 +1,12 @@
 // The i8080 core's register dump, debugger menu and settings keys.
-#include <cstdarg>
 #include <cstdio>
 
-#include "common/list.h"
 #include "common/menu.h"
 #include "common/value_map.h"
 #include "emu/cpu/i8080.h"
-#include "emu/cpu/i8080_tables.h"
 
 namespace emu {
 namespace {
-
-
-void AddLine(common::CStringList* lines, const char* format, ...) {
-  char text[160];
-  va_list args;
-  va_start(args, format);
-  std::vsnprintf(text, sizeof(text), format, args);
-  va_end(args);
-  lines->Add(common::CAnsiString(text));
-}
 
 // A submenu of eight check items on a flag array, each lighting the
 // submenu's check mark, then "Select All" and "Clear All". Answers the
@@ -50,28 +37,7 @@ common::CMenu* AddFlagMenu(common::CMenu* menu, const char* title, const char* i
 }  // namespace
 
 bool CCpuI8080::DumpState(common::CStringList* lines, bool itemForm, common::CImage**) {
-  if (!lines) return false;
-  char flags[6];
-  I8080FlagsText(regs.f, flags);
-  if (itemForm) {
-    AddLine(lines, "~%s", GetShortId().GetAnsi());
-    AddLine(lines, "AF=%.4Xh", static_cast<unsigned>(regs.a << 8 | regs.f));
-    AddLine(lines, "BC=%.4Xh", static_cast<unsigned>(regs.bc));
-    AddLine(lines, "DE=%.4Xh", static_cast<unsigned>(regs.de));
-    AddLine(lines, "HL=%.4Xh", static_cast<unsigned>(regs.hl));
-    AddLine(lines, "PC=%.4Xh", static_cast<unsigned>(regs.pc));
-    AddLine(lines, "SP=%.4Xh", static_cast<unsigned>(regs.sp));
-    AddLine(lines, "%s I%c", flags, interruptsAllowed_ ? '+' : '-');
-    return true;
-  }
-  AddLine(lines, "%s, Frequency=%d, Cycles=%d (-%d), Flags: %s (%.2Xh)", GetName(),
-          GetFrequency(), static_cast<int32_t>(GetCycles()), suspendedCycles_, flags,
-          static_cast<unsigned>(regs.f));
-  AddLine(lines, "    A=%.2Xh, BC=%.4Xh, DE=%.4Xh, HL=%.4Xh, PC=%.4Xh, SP=%.4Xh",
-          static_cast<unsigned>(regs.a), static_cast<unsigned>(regs.bc),
-          static_cast<unsigned>(regs.de), static_cast<unsigned>(regs.hl),
-          static_cast<unsigned>(regs.pc), static_cast<unsigned>(regs.sp));
-  return true;
+  return DumpRegisters(lines, itemForm);
 }
 
 void CCpuI8080::BuildMenu(common::CMenu* menu, int32_t kind) {

@@ -2,47 +2,14 @@
 // an effect text that shows, with the live register and memory values, what
 // the instruction would do now. Every memory access is a peek; nothing of the
 // emulated machine changes.
-#include <cstdarg>
-#include <cstdio>
-#include <cstring>
-
+#include "emu/cpu/disassembly_text.h"
 #include "emu/cpu/i8080.h"
 #include "emu/cpu/i8080_tables.h"
 
 namespace emu {
 
-// The texts of one decode, formatted into fixed buffers.
-struct CCpuI8080::DisassemblyText {
-  char bytes[16] = {};
-  char mnemonic[64] = {};
-  char effect[128] = {};
-  int32_t kind = 0;
-  int32_t byteCount = 0;
-
-  static void Put(char* buffer, size_t size, bool append, const char* format, va_list args) {
-    const size_t used = append ? std::strlen(buffer) : 0;
-    if (used + 1 >= size) return;
-    std::vsnprintf(buffer + used, size - used, format, args);
-  }
-  void Mnemonic(const char* format, ...) {
-    va_list args;
-    va_start(args, format);
-    Put(mnemonic, sizeof(mnemonic), false, format, args);
-    va_end(args);
-  }
-  void Effect(const char* format, ...) {
-    va_list args;
-    va_start(args, format);
-    Put(effect, sizeof(effect), false, format, args);
-    va_end(args);
-  }
-  void AppendEffect(const char* format, ...) {
-    va_list args;
-    va_start(args, format);
-    Put(effect, sizeof(effect), true, format, args);
-    va_end(args);
-  }
-};
+// The texts of one decode.
+struct CCpuI8080::DisassemblyText : CDisassemblyText {};
 
 namespace {
 
@@ -53,55 +20,22 @@ const char* const kPairEffects[4] = {"BC", "DE", "HL", "SP"};
 struct AluOperation {
   const char* mnemonic;
   const char* immediate;
-  const char* word;
-  const char* sign;
 };
 const AluOperation kAlu[8] = {
-    {"ADD", "ADI", "add", "+"}, {"ADC", "ACI", "adc", "+"}, {"SUB", "SUI", "sub", "-"},
-    {"SBB", "SBI", "sbc", "-"}, {"ANA", "ANI", "and", " & "}, {"XRA", "XRI", "xor", "^"},
-    {"ORA", "ORI", "or", "|"},  {"CMP", "CPI", "cmp", "-"},
+    {"ADD", "ADI"}, {"ADC", "ACI"}, {"SUB", "SUI"}, {"SBB", "SBI"},
+    {"ANA", "ANI"}, {"XRA", "XRI"}, {"ORA", "ORI"}, {"CMP", "CPI"},
 };
 
+// The mnemonics of the conditional RET, JMP and CALL.
 struct Condition {
   const char* ret;
   const char* jump;
   const char* call;
-  const char* retEffect;
-  const char* jumpEffect;
-  const char* callEffect;
-  const char* letter;
 };
 const Condition kConditions[8] = {
-    {"RNZ", "JNZ", "CNZ", "retnz", "jnz", "callnz", "z"},
-    {"RZ", "JZ", "CZ", "retz", "jz", "callz", "Z"},
-    {"RNC", "JNC", "CNC", "retnc", "jnc", "callnc", "c"},
-    {"RC", "JC", "CC", "retc", "jc", "callc", "C"},
-    {"RPO", "JPO", "CPO", "retnp", "jnp", "callnp", "p"},
-    {"RPE", "JPE", "CPE", "retp", "jp", "callp", "P"},
-    {"RP", "JP", "CP", "retns", "jns", "callns", "s"},
-    {"RM", "JM", "CM", "rets", "js", "calls", "S"},
+    {"RNZ", "JNZ", "CNZ"}, {"RZ", "JZ", "CZ"}, {"RNC", "JNC", "CNC"}, {"RC", "JC", "CC"},
+    {"RPO", "JPO", "CPO"}, {"RPE", "JPE", "CPE"}, {"RP", "JP", "CP"}, {"RM", "JM", "CM"},
 };
-
-bool ConditionHolds(int condition, uint8_t flags) {
-  switch (condition) {
-    case 0: return !(flags & kI8080FlagZ);
-    case 1: return (flags & kI8080FlagZ) != 0;
-    case 2: return !(flags & kI8080FlagCY);
-    case 3: return (flags & kI8080FlagCY) != 0;
-    case 4: return !(flags & kI8080FlagP);
-    case 5: return (flags & kI8080FlagP) != 0;
-    case 6: return !(flags & kI8080FlagS);
-    default: return (flags & kI8080FlagS) != 0;
-  }
-}
-
-// "+" or "-" for a transfer that is taken and leaves the sequence upward or
-// downward; nothing when not taken or when the target is the next address.
-const char* DirectionMark(bool taken, uint16_t target, uint16_t next) {
-  if (!taken || target == next) return "";
-  return target > next ? "+" : "-";
-}
-
 
 // The flags a compare of a with v would give: upper case when set.
 void CompareLetters(uint32_t a, uint32_t v, char out[6]) {
@@ -133,25 +67,11 @@ uint32_t AluResult(int operation, uint32_t a, uint32_t v, uint32_t carry) {
 }  // namespace
 
 bool CCpuI8080::ReadNextByte(uint8_t* value) {
-  if (!ReadByteMasked(disassemblyCursor_, value, kFetchMask, true)) return false;
-  disassemblyCursor_ = static_cast<uint16_t>(disassemblyCursor_ + 1);
-  ++instructionByteCount_;
-  char text[4];
-  std::snprintf(text, sizeof(text), "%.2X", static_cast<unsigned>(*value));
-  instructionBytes_.AppendAnsi(text);
-  return true;
+  return ReadDisassemblyByte(disassemblyCursor_, value);
 }
 
 bool CCpuI8080::ReadNextWord(uint16_t* value) {
-  if (!ReadWordMasked(disassemblyCursor_, value, kFetchMask, true)) return false;
-  disassemblyCursor_ = static_cast<uint16_t>(disassemblyCursor_ + 2);
-  instructionByteCount_ += 2;
-  // Byte-swapped, so that the two bytes appear in memory order.
-  const unsigned swapped = static_cast<unsigned>((*value & 0xFF) << 8 | *value >> 8);
-  char text[8];
-  std::snprintf(text, sizeof(text), "%.4X", swapped);
-  instructionBytes_.AppendAnsi(text);
-  return true;
+  return ReadDisassemblyWord(disassemblyCursor_, value);
 }
 
 bool CCpuI8080::ReadStackWord(uint16_t* value) {
@@ -177,51 +97,19 @@ int32_t CCpuI8080::Disassemble(common::CString& addressText, common::CString& by
                                int32_t* bytesWidth, int32_t* mnemonicWidth, int32_t* flagsWidth,
                                int32_t* effectWidth, int32_t* extra1Width,
                                int32_t* extra2Width) {
-  addressText.Clear();
-  bytesText.Clear();
-  mnemonicText.Clear();
-  flagsText.Clear();
-  effectText.Clear();
-  extraText1.Clear();
-  extraText2.Clear();
-  int32_t* numbers[] = {kind,        addressWidth, bytesWidth,  mnemonicWidth,
-                        flagsWidth,  effectWidth,  extra1Width, extra2Width};
-  for (int32_t* number : numbers) {
-    if (number) *number = 0;
-  }
-  if (!IsRunning()) return 0;
-
-  char text[8];
-  std::snprintf(text, sizeof(text), "%.4X", static_cast<unsigned>(regs.pc));
-  addressText.AssignAnsi(text);
   char flags[6];
   I8080FlagsText(regs.f, flags);
-  flagsText.AssignAnsi(flags);
-  if (addressWidth) *addressWidth = 4;
-  if (flagsWidth) *flagsWidth = flagsText.GetLength();
-  if (bytesWidth) *bytesWidth = 8;
-  if (mnemonicWidth) *mnemonicWidth = 28;
-  if (effectWidth) *effectWidth = 48;
-  if (extra2Width) *extra2Width = 3;
-
-  instructionBytes_.Clear();
-  instructionByteCount_ = 0;
+  int32_t* const numbers[8] = {kind,       addressWidth, bytesWidth,  mnemonicWidth,
+                               flagsWidth, effectWidth,  extra1Width, extra2Width};
+  if (!BeginDisassembly(addressText, bytesText, mnemonicText, flagsText, effectText, extraText1,
+                        extraText2, numbers, flags)) {
+    return 0;
+  }
   disassemblyCursor_ = regs.pc;
   stackCursor_ = regs.sp;
-
   DisassemblyText out;
   const int32_t result = Decode(out);
-  if (result < 0) {
-    if (out.effect[0] == 0) std::snprintf(out.effect, sizeof(out.effect), "*(todo)");
-    out.kind |= 2;
-  } else if (out.effect[0] == 0 && out.mnemonic[0] != 0) {
-    std::snprintf(out.effect, sizeof(out.effect), "(todo)");
-  }
-  mnemonicText.AssignAnsi(out.mnemonic);
-  effectText.AssignAnsi(out.effect);
-  bytesText.AssignAnsiString(instructionBytes_);
-  if (kind) *kind = out.kind;
-  return result < 0 ? -1 : instructionByteCount_;
+  return EndDisassembly(result, out, bytesText, mnemonicText, effectText, kind);
 }
 
 int32_t CCpuI8080::Decode(DisassemblyText& out) {
@@ -297,32 +185,13 @@ decode:
   }
 
   if (op >= 0x80 && op < 0xC0) {
-    const AluOperation& alu = kAlu[dst];
-    out.Mnemonic("%s %s", alu.mnemonic, kRegisterNames[src]);
+    out.Mnemonic("%s %s", kAlu[dst].mnemonic, kRegisterNames[src]);
     uint8_t v = 0;
     if (!operand(src, &v)) return -1;
-    if (dst == 7) {
-      if (src == 6) {
-        out.Effect("cmp A-[HL=%.4Xh]=", hl);
-      } else {
-        out.Effect("cmp A-%s=", kRegisterNames[src]);
-      }
-      char letters[6];
-      CompareLetters(a, v, letters);
-      out.AppendEffect("%.2Xh-%.2Xh ? %s", a, v, letters);
-      return 0;
-    }
-    if (src == 6) {
-      out.Effect("%s A%s[HL=%.4Xh]=", alu.word, alu.sign, hl);
-    } else {
-      out.Effect("%s A%s%s=", alu.word, alu.sign, kRegisterNames[src]);
-    }
-    const uint32_t result = AluResult(dst, a, v, carry);
-    if (dst == 1 || dst == 3) {
-      out.AppendEffect("%.2Xh%s%.2Xh%s%u:=%.2Xh", a, alu.sign, v, alu.sign, carry, result);
-    } else {
-      out.AppendEffect("%.2Xh%s%.2Xh:=%.2Xh", a, alu.sign, v, result);
-    }
+    char letters[6];
+    CompareLetters(a, v, letters);
+    out.AluEffect(dst, src == 6 ? nullptr : kRegisterNames[src], false, hl, a, v, carry,
+                  AluResult(dst, a, v, carry), letters);
     return 0;
   }
 
@@ -485,57 +354,45 @@ decode:
   const int condition = dst;
   switch (op & 7) {
     case 0: {  // conditional return
-      const Condition& cond = kConditions[condition];
-      out.Mnemonic("%s", cond.ret);
+      out.Mnemonic("%s", kConditions[condition].ret);
       out.kind = 2;
       uint16_t target = 0;
       if (!ReadStackWord(&target)) return -1;
-      const bool holds = ConditionHolds(condition, regs.f);
-      out.Effect("%s%s %.4Xh (%s ? %s)", DirectionMark(holds, target, disassemblyCursor_),
-                 cond.retEffect, target, cond.letter, holds ? "YES" : "no");
+      out.ConditionalEffect(DisassemblyText::Transfer::kReturn, condition, regs.f, target,
+                            disassemblyCursor_);
       return 0;
     }
     case 2: {  // conditional jump
-      const Condition& cond = kConditions[condition];
-      out.Mnemonic("%s im16", cond.jump);
+      const char* name = kConditions[condition].jump;
+      out.Mnemonic("%s im16", name);
       uint16_t target = 0;
       if (!ReadNextWord(&target)) return -1;
       out.kind = 2;
-      out.Mnemonic("%s %.4Xh", cond.jump, target);
-      const bool holds = ConditionHolds(condition, regs.f);
-      out.Effect("%s%s %.4Xh (%s ? %s)", DirectionMark(holds, target, disassemblyCursor_),
-                 cond.jumpEffect, target, cond.letter, holds ? "YES" : "no");
+      out.Mnemonic("%s %.4Xh", name, target);
+      out.ConditionalEffect(DisassemblyText::Transfer::kJump, condition, regs.f, target,
+                            disassemblyCursor_);
       return 0;
     }
     case 4: {  // conditional call
-      const Condition& cond = kConditions[condition];
-      out.Mnemonic("%s im16", cond.call);
+      const char* name = kConditions[condition].call;
+      out.Mnemonic("%s im16", name);
       out.kind = 1;
       uint16_t target = 0;
       if (!ReadNextWord(&target)) return -1;
-      out.Mnemonic("%s %.4Xh", cond.call, target);
-      const bool holds = ConditionHolds(condition, regs.f);
-      out.Effect("%s%s %.4Xh (%s ? %s)", DirectionMark(holds, target, disassemblyCursor_),
-                 cond.callEffect, target, cond.letter, holds ? "YES" : "no");
+      out.Mnemonic("%s %.4Xh", name, target);
+      out.ConditionalEffect(DisassemblyText::Transfer::kCall, condition, regs.f, target,
+                            disassemblyCursor_);
       return 0;
     }
     case 6: {  // ALU with an immediate byte
-      const AluOperation& alu = kAlu[dst];
-      out.Mnemonic("%s A,im8", alu.immediate);
+      const char* name = kAlu[dst].immediate;
+      out.Mnemonic("%s A,im8", name);
       uint8_t n = 0;
       if (!ReadNextByte(&n)) return -1;
-      out.Mnemonic("%s A,%.2Xh", alu.immediate, n);
-      if (dst == 7) {
-        char letters[6];
-        CompareLetters(a, n, letters);
-        out.Effect("cmp A-%.2Xh=%.2Xh-%.2Xh ? %s", n, a, n, letters);
-      } else if (dst == 1 || dst == 3) {
-        out.Effect("%s A%s%.2Xh=%.2Xh%s%.2Xh%s%u:=%.2Xh", alu.word, alu.sign, n, a, alu.sign,
-                   n, alu.sign, carry, AluResult(dst, a, n, carry));
-      } else {
-        out.Effect("%s A%s%.2Xh=%.2Xh%s%.2Xh:=%.2Xh", alu.word, alu.sign, n, a, alu.sign, n,
-                   AluResult(dst, a, n, carry));
-      }
+      out.Mnemonic("%s A,%.2Xh", name, n);
+      char letters[6];
+      CompareLetters(a, n, letters);
+      out.AluEffect(dst, nullptr, true, hl, a, n, carry, AluResult(dst, a, n, carry), letters);
       return 0;
     }
     case 7:  // RST n

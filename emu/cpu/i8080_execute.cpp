@@ -5,102 +5,27 @@
 // the compiler to reload them. Every call that leaves the loop (handler pages,
 // ports, hooks, interrupts) first writes the locals back (SYNC_OUT) and reads
 // them again afterwards (SYNC_IN): callbacks may read and change the CPU, stop
-// or break the run, add cycles, or give the memory map new tables.
-//
-// Accounting: an instruction runs only when its whole count fits into the
-// remaining budget; otherwise it is suspended (opcode and resume PC kept, the
-// rest of the budget charged to it) and finished first by the next call. A
-// failed step (an access that finds the break mark set, a hook or a trace line
-// that stops) is not charged and leaves PC at the instruction start, so that
-// the instruction runs again from its start.
+// or break the run, add cycles, or give the memory map new tables. The frame
+// of the loop (locals, fetch, suspension, the end of a run) and its
+// accounting are the family's (cpu_8080family_loop.h).
 #include "emu/cpu/i8080.h"
 #include "emu/cpu/i8080_execute_ops.h"
 #include "emu/cpu/i8080_tables.h"
 
 namespace emu {
-namespace {
-
-// A code-page start that no 16-bit PC reaches.
-constexpr uint32_t kNoCodePage = 0x80000000u;
-
-}  // namespace
 
 int32_t CCpuI8080::Execute(int32_t budget) {
-  executing_ = true;
-  breakMark_ = false;
-  budgetAtStart_ = remainingBudget_ = budget == 0 ? 1 : budget;
-  // With a budget of 0 exactly one step runs, whatever it costs.
-  const bool maySuspend = budget != 0;
-  const int32_t takenExtra = takenExtra_;
-
-  // The pairs hold the first-named register in their high byte.
-  uint32_t a, f, bc, de, hl, sp, pc;
-  int32_t rem;
-  bool attention, stackHooks;
-  uint32_t start = regs.pc;
-  uint64_t executed = 0;
-  // The cycles a resumed instruction was charged in the previous call.
-  int32_t resumed = 0;
-  uint32_t op = 0;
-  int32_t need = 0;
-  // The plain page that instructions were last fetched from: its first
-  // address and its bytes. Any call out of the loop forgets it (the page's
-  // flags may have changed there), and nothing else can change them.
-  uint32_t codeBase = kNoCodePage;
-  const uint8_t* codeBytes = nullptr;
-
-  SYNC_IN_BETWEEN();
-
-  if (suspendedCycles_ != 0 && rem > 0) {
-    // Finish the suspended instruction first: no NMI step or interrupt poll
-    // comes between its two halves.
-    op = suspendedOpcode_;
-    pc = suspendedPc_;
-    resumed = suspendedCycles_;
-    need = cycles_[op] - resumed;
-    suspendedCycles_ = 0;
-    goto dispatch;
-  }
+  // A taken conditional CALL or RET costs more than one not taken, as on the
+  // chip: 17 against 11 and 11 against 5 in the standard timing (6 more), two
+  // machine cycles of 4 more on the Vector-06C. The tables hold the not-taken
+  // counts; the taken extra is charged by CALL_IF and RET_IF and may take the
+  // budget below 0.
+  const int32_t callTakenExtra = takenExtra_;
+  const int32_t returnTakenExtra = takenExtra_;
+  LOOP_BEGIN(budget);
 
   while (rem > 0) {
-    start = pc;
-    if (QEL_UNLIKELY(attention)) {
-      SYNC_OUT_BETWEEN();
-      const int step = PreStep();
-      SYNC_IN_BETWEEN();
-      if (step > 0) continue;
-      if (step < 0) goto failed_between;
-    }
-    {  // the opcode
-      const PageEntry* oe;
-      if (QEL_LIKELY(pc - codeBase < CMemoryMap::kPageSize)) {
-        op = codeBytes[pc - codeBase];
-      } else if (oe = pages64k_[pc >> CMemoryMap::kPageShift],
-                 (oe->flags & kFetchMask) == CMemoryMap::kRead) {
-        codeBase = pc & ~uint32_t{0x3FF};
-        codeBytes = static_cast<const uint8_t*>(oe->readContext);
-        op = codeBytes[pc & 0x3FF];
-      } else {
-        uint8_t ov = 0;
-        SYNC_OUT_BETWEEN();
-        const bool ok = ReadByteMasked(pc, &ov, kFetchMask, false);
-        SYNC_IN_BETWEEN();
-        if (!ok) goto failed_between;
-        op = ov;
-      }
-      pc = (pc + 1) & 0xFFFF;
-    }
-    need = cycles_[op];
-  dispatch:
-    if (QEL_UNLIKELY(need > rem) && maySuspend && rem > 0) {
-      suspendedOpcode_ = static_cast<uint8_t>(op);
-      suspendedPc_ = static_cast<uint16_t>(pc);
-      suspendedCycles_ = (executed == 0 ? resumed : 0) + rem;
-      rem = 0;
-      pc = start;
-      break;
-    }
-    rem -= need;
+    LOOP_STEP_START();
   redispatch:
     switch (op) {
       // ---- 00h-3Fh ----
@@ -178,36 +103,12 @@ int32_t CCpuI8080::Execute(int32_t budget) {
         f = DCR_FLAGS(m);
         WRITE8(hl, m);
       } break;
-      case 0x06: {  // MVI r
-        uint32_t t;
-        FETCH8(t);
-        SET_B(t);
-      } break;
-      case 0x0E: {
-        uint32_t t;
-        FETCH8(t);
-        SET_C(t);
-      } break;
-      case 0x16: {
-        uint32_t t;
-        FETCH8(t);
-        SET_D(t);
-      } break;
-      case 0x1E: {
-        uint32_t t;
-        FETCH8(t);
-        SET_E(t);
-      } break;
-      case 0x26: {
-        uint32_t t;
-        FETCH8(t);
-        SET_H(t);
-      } break;
-      case 0x2E: {
-        uint32_t t;
-        FETCH8(t);
-        SET_L(t);
-      } break;
+      case 0x06: LOAD_IMMEDIATE(SET_B)  // MVI r
+      case 0x0E: LOAD_IMMEDIATE(SET_C)
+      case 0x16: LOAD_IMMEDIATE(SET_D)
+      case 0x1E: LOAD_IMMEDIATE(SET_E)
+      case 0x26: LOAD_IMMEDIATE(SET_H)
+      case 0x2E: LOAD_IMMEDIATE(SET_L)
       case 0x3E: FETCH8(a); break;
       case 0x36: {  // MVI M
         uint32_t t;
@@ -247,13 +148,13 @@ int32_t CCpuI8080::Execute(int32_t budget) {
       case 0x3F: f ^= kI8080FlagCY; break;  // CMC
 
       // ---- 40h-7Fh: MOV, HLT ----
-      MOV_ROW(0x40, SET_B)
-      MOV_ROW(0x48, SET_C)
-      MOV_ROW(0x50, SET_D)
-      MOV_ROW(0x58, SET_E)
-      MOV_ROW(0x60, SET_H)
-      MOV_ROW(0x68, SET_L)
-      MOV_ROW(0x78, SET_A)
+      OPERAND_ROW(0x40, SET_B)
+      OPERAND_ROW(0x48, SET_C)
+      OPERAND_ROW(0x50, SET_D)
+      OPERAND_ROW(0x58, SET_E)
+      OPERAND_ROW(0x60, SET_H)
+      OPERAND_ROW(0x68, SET_L)
+      OPERAND_ROW(0x78, SET_A)
       case 0x70: WRITE8(hl, B); break;
       case 0x71: WRITE8(hl, C); break;
       case 0x72: WRITE8(hl, D); break;
@@ -284,14 +185,14 @@ int32_t CCpuI8080::Execute(int32_t budget) {
         break;
 
       // ---- 80h-BFh: ALU with a register or M ----
-      ALU_ROW(0x80, ALU_ADD)
-      ALU_ROW(0x88, ALU_ADC)
-      ALU_ROW(0x90, ALU_SUB)
-      ALU_ROW(0x98, ALU_SBB)
-      ALU_ROW(0xA0, ALU_ANA)
-      ALU_ROW(0xA8, ALU_XRA)
-      ALU_ROW(0xB0, ALU_ORA)
-      ALU_ROW(0xB8, ALU_CMP)
+      OPERAND_ROW(0x80, ALU_ADD)
+      OPERAND_ROW(0x88, ALU_ADC)
+      OPERAND_ROW(0x90, ALU_SUB)
+      OPERAND_ROW(0x98, ALU_SBB)
+      OPERAND_ROW(0xA0, ALU_ANA)
+      OPERAND_ROW(0xA8, ALU_XRA)
+      OPERAND_ROW(0xB0, ALU_ORA)
+      OPERAND_ROW(0xB8, ALU_CMP)
 
       // ---- C0h-FFh ----
       case 0xC0: RET_IF(COND_NZ)
@@ -474,31 +375,7 @@ int32_t CCpuI8080::Execute(int32_t budget) {
     goto redispatch;
   }
 
-finish:
-  SYNC_OUT_BETWEEN();
-  instructionCount_ += executed;
-  {
-    int64_t used = int64_t{budgetAtStart_} - remainingBudget_;
-    if (used == 0) used = breakMark_ ? 0 : 1;
-    baseCycles_ += used;
-    budgetAtStart_ = 0;
-    remainingBudget_ = 0;
-    if (breakMark_) {
-      breakMark_ = false;
-      regs.pc = instructionStart_;
-    }
-    executing_ = false;
-    return used > INT32_MAX ? INT32_MAX : static_cast<int32_t>(used);
-  }
-
-failed:
-  // Not charged; the instruction runs again from its start. A suspended
-  // instruction that failed stays suspended.
-  rem += need;
-failed_between:
-  pc = start;
-  if (executed == 0 && resumed != 0) suspendedCycles_ = resumed;
-  goto finish;
+  LOOP_END();
 }
 
 }  // namespace emu

@@ -1,62 +1,97 @@
 #pragma once
-// Key codes of the windowing toolkit. The toolkit translates host keys into
-// these codes (all below 256) before it hands them to the emulation core and
-// to the text console. The file is portable: the console that consumes the
-// codes is built on every platform.
+// Key codes of the windowing toolkit. Every host key is translated into one
+// of these 8-bit codes before it reaches an element, the emulation core or
+// the text console. The codes keep the Windows virtual-key values where they
+// are unambiguous and give keys of their own to what Windows reports under
+// one virtual key: the left and right Shift, Control and Alt keys, the
+// keypad with and without Num Lock, the keypad Enter, and the punctuation
+// keys. The file is portable: the console that consumes the codes is built on
+// every platform. Nothing here keeps state; any thread may call it.
 namespace gui {
 
+// Carried in a signed 32-bit integer where it crosses interfaces; -1 is no
+// code at all (the window procedure passes it for the second key of a
+// modifier pair).
 enum KeyCode : int {
-  KeyBackspace = 8,
-  KeyEnter = 13,
-  KeyEscape = 27,
-  KeySpace = 32,
+  KeyBackspace = 0x08,
+  KeyTab = 0x09,
+  KeyEnter = 0x0D,
+  KeyPause = 0x13,
+  KeyCapsLock = 0x14,
+  KeyEscape = 0x1B,
+  KeySpace = 0x20,
   // The keys of the separate navigation block.
-  KeyPageUp = 33,
-  KeyPageDown = 34,
-  KeyEnd = 35,
-  KeyHome = 36,
-  KeyLeft = 37,
-  KeyUp = 38,
-  KeyRight = 39,
-  KeyDown = 40,
-  KeyDelete = 46,
-  Key0 = 48,  // digit keys 48..57
-  Key9 = 57,
-  KeyA = 65,  // letter keys 65..90
-  KeyZ = 90,
-  // Keypad digits whatever the NumLock state (keypad 1 is also keypad End).
-  KeyPad0 = 96,
-  KeyPad1 = 97,
-  KeyPad9 = 105,
-  KeyPadMultiply = 106,
-  KeyPadAdd = 107,
-  KeyPadEnter = 108,
-  KeyPadSubtract = 109,
-  KeyPadDecimal = 110,
-  KeyPadDivide = 111,
-  // Types an underscore into the console's input line.
-  KeyUnderscore = 152,
-  KeyLeftShift = 224,
-  KeyRightShift = 225,
-  KeyLeftCtrl = 226,
-  KeyRightCtrl = 227,
-  KeyLeftAlt = 228,
-  KeyRightAlt = 229,
-  KeyMinus = 230,
-  KeyEquals = 231,  // the equals / plus key
-  KeyLeftBracket = 232,
-  KeyRightBracket = 233,
-  KeySemicolon = 234,
-  KeyComma = 235,
-  KeyPeriod = 236,
-  KeyBackslash = 238,
-  KeySlash = 239,
-  KeyQuote = 240,
+  KeyPageUp = 0x21,
+  KeyPageDown = 0x22,
+  KeyEnd = 0x23,
+  KeyHome = 0x24,
+  KeyLeft = 0x25,
+  KeyUp = 0x26,
+  KeyRight = 0x27,
+  KeyDown = 0x28,
+  KeyPrintScreen = 0x2C,
+  KeyInsert = 0x2D,
+  KeyDelete = 0x2E,
+  KeyDigit0 = 0x30,  // the digit keys 0x30..0x39
+  KeyDigit9 = 0x39,
+  KeyA = 0x41,  // the letter keys 0x41..0x5A
+  KeyZ = 0x5A,
+  // Keypad digits whatever the Num Lock state: keypad 1 is also keypad End.
+  KeyNumpad0 = 0x60,
+  KeyNumpad1 = 0x61,
+  KeyNumpad2 = 0x62,
+  KeyNumpad3 = 0x63,
+  KeyNumpad4 = 0x64,
+  KeyNumpad5 = 0x65,
+  KeyNumpad6 = 0x66,
+  KeyNumpad7 = 0x67,
+  KeyNumpad8 = 0x68,
+  KeyNumpad9 = 0x69,
+  KeyNumpadMultiply = 0x6A,
+  KeyNumpadAdd = 0x6B,
+  KeyNumpadEnter = 0x6C,
+  KeyNumpadSubtract = 0x6D,
+  KeyNumpadDecimal = 0x6E,
+  KeyNumpadDivide = 0x6F,
+  KeyF1 = 0x70,  // F1..F12 are 0x70..0x7B
+  KeyF5 = 0x74,
+  KeyF7 = 0x76,
+  KeyF8 = 0x77,
+  KeyF11 = 0x7A,
+  KeyF12 = 0x7B,
+  KeyNumLock = 0x90,
+  KeyScrollLock = 0x91,
+  KeyLeftShift = 0xE0,
+  KeyRightShift = 0xE1,
+  KeyLeftControl = 0xE2,
+  KeyRightControl = 0xE3,
+  KeyLeftAlt = 0xE4,
+  KeyRightAlt = 0xE5,
+  KeyMinus = 0xE6,
+  KeyEquals = 0xE7,  // the equals / plus key
+  KeyLeftBracket = 0xE8,
+  KeyRightBracket = 0xE9,
+  KeySemicolon = 0xEA,
+  KeyComma = 0xEB,
+  KeyPeriod = 0xEC,
+  KeyBackslash = 0xEE,
+  KeySlash = 0xEF,
+  KeyQuote = 0xF0,
+  KeyBackquote = 0xF1,
+  KeyNone = 0xFF,  // a key without a code; receivers ignore it
 };
 
+// Bit of VirtualKeyToKeyCode's argument that marks an extended key.
+constexpr int kExtendedKeyFlag = 0x10000;
+
+// The key code of a Windows virtual key: key holds the virtual-key code in
+// its low 8 bits (bits 8 to 15 are ignored) and kExtendedKeyFlag for an
+// extended key. KeyNone for every key without a code.
+int VirtualKeyToKeyCode(int key);
+
 // The character that a key types into the console's input line, without any
-// Shift handling. False (and *out untouched) for keys that type nothing and
-// for codes outside 0..255.
+// Shift or Caps Lock handling (letters are capitals). False (and *out
+// untouched) for keys that type nothing and for codes outside 0..255.
 bool KeyCodeToChar(int keyCode, char* out);
 
 }  // namespace gui

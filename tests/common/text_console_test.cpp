@@ -210,7 +210,7 @@ TEST(TextConsoleKeys, EnterWithoutCallbackAnswersItself) {
   EXPECT_EQ(console.GetCursor(), 0);
   EXPECT_EQ(console.GetSelection(), 0);
   Type(console, "XYZ");
-  Press(console, gui::KeyPadEnter);
+  Press(console, gui::KeyNumpadEnter);
   console.FlushPending();
   EXPECT_EQ(Lines(console).back(), "Unknown command: XYZ");
 }
@@ -277,7 +277,7 @@ TEST(TextConsoleKeys, EditingTable) {
       {"enter selects the line", {{gui::KeyEnter, false}}, "ABCDE", 5, -5},
       {"right at the end clears", {{gui::KeyEnter, false}, {R, false}}, "ABCDE", 5, 0},
       {"shift end", {{H, false}, {R, false}, {E, true}}, "ABCDE", 5, -4},
-      {"keypad 1 is End", {{H, false}, {gui::KeyPad1, false}}, "ABCDE", 5, 0},
+      {"keypad 1 is End", {{H, false}, {gui::KeyNumpad1, false}}, "ABCDE", 5, 0},
       {"typing over a selection", {{L, true}, {L, true}, {'X', false}}, "ABCX", 4, 0},
       {"typing in the middle", {{L, false}, {'1', false}}, "ABCD1E", 5, 0},
       {"escape", {{L, true}, {gui::KeyEscape, false}}, "", 0, 0},
@@ -363,14 +363,14 @@ TEST(TextConsoleKeys, ScrollKeysAccumulateRequests) {
   Press(console, gui::KeyPageDown);
   ASSERT_TRUE(console.Paint(surface));
   EXPECT_EQ(console.GetFirstVisibleLine(), 47);
-  console.SetKeyState(gui::KeyRightCtrl, true, false);
+  console.SetKeyState(gui::KeyRightControl, true, false);
   Press(console, gui::KeyPageUp);
   EXPECT_EQ(console.GetScrollRequest(), -10000);
   ASSERT_TRUE(console.Paint(surface));
   EXPECT_EQ(console.GetFirstVisibleLine(), 0);
   Press(console, gui::KeyPageDown);
   EXPECT_EQ(console.GetScrollRequest(), 10003);
-  console.SetKeyState(gui::KeyRightCtrl, false, false);
+  console.SetKeyState(gui::KeyRightControl, false, false);
   ASSERT_TRUE(console.Paint(surface));
   EXPECT_EQ(console.GetFirstVisibleLine(), 47);  // clamped to N - R
   Press(console, gui::KeyUp);

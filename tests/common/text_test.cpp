@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <map>
+#include <string>
 
 #include "common/menu.h"
 
@@ -31,6 +33,9 @@ class FixedTable : public CLanguageTable {
   int* deaths_;
 };
 
+// The anchor stands for the table the program makes in its static
+// initialisation: while it lives, registering and clearing tables does not
+// reset the current language.
 class TextTest : public testing::Test {
  protected:
   void SetUp() override { common::ClearLanguageTables(); }
@@ -38,6 +43,7 @@ class TextTest : public testing::Test {
     common::SelectLanguage(common::kLanguageEnglish);
     common::ClearLanguageTables();
   }
+  CLanguageTable anchor_;
   void RegisterBoth() {
     ASSERT_TRUE(common::RegisterLanguageTable(
         0, new FixedTable({{88, u"renderer"}, {86, u"Select All"}, {93, u"Speed"}})));
@@ -144,4 +150,59 @@ TEST_F(TextTest, MenuItemsByTextId) {
   item->SetTextId(-1);
   EXPECT_EQ(item->GetTextId(), -1);
   EXPECT_EQ(item->GetText().GetWideCharAt(0), 0x0421);
+}
+
+TEST(LanguageTables, TheFirstTableTakesTheLanguageOfTheLocale) {
+  ASSERT_EQ(common::GetLanguageTableCount(), 0);
+#ifndef _WIN32
+  const char* saved = std::getenv("LC_ALL");
+  const std::string savedValue = saved ? saved : "";
+  setenv("LC_ALL", "ru_RU.UTF-8", 1);
+  EXPECT_EQ(common::GetDefaultLanguage(), common::kLanguageRussian);
+#endif
+  {
+    CLanguageTable first;
+    EXPECT_EQ(common::GetLanguageTableCount(), 1);
+    EXPECT_EQ(common::GetCurrentLanguage(), common::GetDefaultLanguage());
+  }
+#ifndef _WIN32
+  setenv("LC_ALL", "en_GB.UTF-8", 1);
+  EXPECT_EQ(common::GetDefaultLanguage(), common::kLanguageEnglish);
+  {
+    CLanguageTable first;
+    EXPECT_EQ(common::GetCurrentLanguage(), common::kLanguageEnglish);
+  }
+  if (saved) {
+    setenv("LC_ALL", savedValue.c_str(), 1);
+  } else {
+    unsetenv("LC_ALL");
+  }
+#endif
+  EXPECT_EQ(common::GetLanguageTableCount(), 0);
+}
+
+TEST(LanguageTables, CountedWhileTheyLiveAndNeverLeftDangling) {
+  CLanguageTable* anchor = new CLanguageTable();
+  int deaths = 0;
+  auto* english = new FixedTable({{1, u"one"}}, &deaths);
+  auto* russian = new FixedTable({{1, u"odin"}}, &deaths);
+  ASSERT_TRUE(common::RegisterLanguageTable(0, english));
+  ASSERT_TRUE(common::RegisterLanguageTable(1, russian));
+  common::SelectLanguage(0);
+  EXPECT_EQ(common::GetLanguageTableCount(), 3);
+  // The static table goes at the end of the process; the registered ones
+  // stay and keep answering.
+  delete anchor;
+  EXPECT_EQ(common::GetLanguageTableCount(), 2);
+  EXPECT_EQ(deaths, 0);
+  EXPECT_EQ(GetText(1).CompareAnsi("one"), 0);
+  // A registered table deleted by someone else leaves its slot.
+  delete russian;
+  EXPECT_EQ(deaths, 1);
+  EXPECT_EQ(common::GetLanguageName(1), nullptr);
+  common::SelectLanguage(1);
+  EXPECT_EQ(common::GetCurrentLanguage(), 0);
+  common::ClearLanguageTables();
+  EXPECT_EQ(deaths, 2);
+  EXPECT_EQ(common::GetLanguageTableCount(), 0);
 }

@@ -3,20 +3,32 @@
 #include <cstdio>
 #include <vector>
 
+#include "emu/cpu/i8080.h"
+#include "emu/cpu/z80.h"
+
 namespace testsupport {
 
-CCpmHarness::CCpmHarness(int32_t timingModel) {
+CCpmHarness::CCpmHarness(int32_t timingModel) : CCpmHarness(Core::I8080, timingModel) {}
+
+CCpmHarness::CCpmHarness(Core core, int32_t timingModel) {
+  if (core == Core::Z80) {
+    cpu_ = std::make_unique<emu::CCpuZ80>();
+  } else {
+    auto i8080 = std::make_unique<emu::CCpuI8080>();
+    i8080->SetTimingModel(timingModel);
+    cpu_ = std::move(i8080);
+  }
   int32_t rate = 0;
   ready_ = memory_.AllocateRam(0x10000, 0) && memory_.Start(&rate) && ports_.Start(&rate) &&
            ports_.SetWriteHandler(0x00, this, WritePort) &&
            ports_.SetWriteHandler(0x01, this, WritePort);
-  cpu_.SetTimingModel(timingModel);
-  cpu_.Bind(nullptr, nullptr, &memory_, &ports_, nullptr, nullptr, nullptr, nullptr, nullptr);
-  ready_ = ready_ && cpu_.SetFrequency(2000000) && cpu_.Start(&rate) && cpu_.Reset(0x8E);
+  ports_.SetCommonMask(0xFF);
+  cpu_->Bind(nullptr, nullptr, &memory_, &ports_, nullptr, nullptr, nullptr, nullptr, nullptr);
+  ready_ = ready_ && cpu_->SetFrequency(2000000) && cpu_->Start(&rate) && cpu_->Reset(0x8E);
 }
 
 CCpmHarness::~CCpmHarness() {
-  cpu_.Stop();
+  cpu_->Stop();
   ports_.Stop();
   memory_.Stop();
 }
@@ -41,8 +53,8 @@ bool CCpmHarness::LoadImage(const uint8_t* bytes, size_t size) {
   ram[0x0005] = 0xD3;
   ram[0x0006] = 0x01;
   ram[0x0007] = 0xC9;
-  cpu_.ResetCpu();
-  cpu_.regs.pc = 0x0100;
+  cpu_->ResetCpu();
+  cpu_->regs.pc = 0x0100;
   output_.clear();
   finished_ = false;
   return true;
@@ -51,8 +63,8 @@ bool CCpmHarness::LoadImage(const uint8_t* bytes, size_t size) {
 bool CCpmHarness::Run(int64_t cycleLimit) {
   if (!ready_) return false;
   while (!finished_) {
-    if (cycleLimit >= 0 && cpu_.GetCycles() >= cycleLimit) return false;
-    cpu_.Execute(1 << 24);
+    if (cycleLimit >= 0 && cpu_->GetCycles() >= cycleLimit) return false;
+    cpu_->Execute(1 << 24);
   }
   return true;
 }
@@ -61,7 +73,7 @@ bool CCpmHarness::WritePort(void* context, uint32_t port, uint32_t, const void*)
   CCpmHarness* self = static_cast<CCpmHarness*>(context);
   if ((port & 0xFF) == 0x00) {
     self->finished_ = true;
-    self->cpu_.StopExecution();
+    self->cpu_->StopExecution();
   } else {
     self->SystemCall();
   }
@@ -69,7 +81,7 @@ bool CCpmHarness::WritePort(void* context, uint32_t port, uint32_t, const void*)
 }
 
 void CCpmHarness::SystemCall() {
-  const emu::CCpu8080Family::Registers& regs = cpu_.regs;
+  const emu::CCpu8080Family::Registers& regs = cpu_->regs;
   const uint8_t function = static_cast<uint8_t>(regs.bc);
   if (function == 2) {
     Print(static_cast<char>(regs.de & 0xFF));

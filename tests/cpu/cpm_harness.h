@@ -1,12 +1,15 @@
 #pragma once
-// Runs a CP/M program on the i8080 core through the framework's memory map
-// and port map: 64 KB of plain RAM, the program at 0100h, OUT 00h at 0000h
-// (the end of the run, counted) and OUT 01h, RET at 0005h (the system call:
-// C = 2 prints E, C = 9 prints the text at DE up to '$').
+// Runs a CP/M program on the i8080 or the Z80 core through the framework's
+// memory map and port map: 64 KB of plain RAM, the program at 0100h, OUT 00h
+// at 0000h (the end of the run, counted) and OUT 01h, RET at 0005h (the
+// system call: C = 2 prints E, C = 9 prints the text at DE up to '$'). The
+// port map decodes the low port byte only, since the Z80's OUT (n),A puts A
+// on the high one.
 #include <cstdint>
+#include <memory>
 #include <string>
 
-#include "emu/cpu/i8080.h"
+#include "emu/cpu/cpu_8080family.h"
 #include "emu/framework/memory_map.h"
 #include "emu/framework/port_map.h"
 
@@ -14,7 +17,12 @@ namespace testsupport {
 
 class CCpmHarness {
  public:
+  enum class Core { I8080, Z80 };
+
+  // The i8080 core with a timing model (emu::CCpuI8080::kStandardTiming or
+  // kVectorTiming), or the Z80 core.
   explicit CCpmHarness(int32_t timingModel);
+  explicit CCpmHarness(Core core, int32_t timingModel = 0);
   ~CCpmHarness();
   CCpmHarness(const CCpmHarness&) = delete;
   CCpmHarness& operator=(const CCpmHarness&) = delete;
@@ -30,10 +38,10 @@ class CCpmHarness {
   const std::string& GetOutput() const { return output_; }
   // Print the program's output on stdout as it comes.
   void SetEcho(bool echo) { echo_ = echo; }
-  int64_t GetCycles() { return cpu_.GetCycles(); }
-  uint64_t GetInstructions() const { return cpu_.GetInstructionCount(); }
+  int64_t GetCycles() { return cpu_->GetCycles(); }
+  uint64_t GetInstructions() const { return cpu_->GetInstructionCount(); }
   bool IsFinished() const { return finished_; }
-  emu::CCpuI8080& GetCpu() { return cpu_; }
+  emu::CCpu8080Family& GetCpu() { return *cpu_; }
   emu::CMemoryMap& GetMemory() { return memory_; }
 
  private:
@@ -43,7 +51,7 @@ class CCpmHarness {
 
   emu::CMemoryMap memory_;
   emu::CPortMap ports_;
-  emu::CCpuI8080 cpu_;
+  std::unique_ptr<emu::CCpu8080Family> cpu_;
   std::string output_;
   bool echo_ = false;
   bool finished_ = false;

@@ -7,6 +7,7 @@
 
 #include "common/stream.h"
 #include "common/tagged_archive.h"
+#include "cpu/cpu_probe.h"
 #include "cpu/cpu_rig.h"
 #include "emu/framework/component.h"
 #include "emu/framework/event_bus.h"
@@ -14,6 +15,8 @@
 namespace {
 
 using cputest::CCpuRig;
+using cputest::Load;
+using cputest::Save;
 
 struct Fired {
   std::vector<int64_t> at;
@@ -38,23 +41,6 @@ struct EventRig {
     bus.recording = record;
   }
 };
-
-std::vector<uint8_t> Save(emu::CCpuI8080& cpu) {
-  common::CMemoryStream stream;
-  stream.Open(0, -1);
-  common::CTaggedArchive archive(&stream, false);
-  EXPECT_TRUE(cpu.SaveStateData(archive));
-  return cputest::StreamBytes(stream);
-}
-
-bool Load(emu::CCpuI8080& cpu, const std::vector<uint8_t>& bytes) {
-  common::CMemoryStream stream;
-  stream.Open(0, -1);
-  stream.Write(bytes.data(), static_cast<int64_t>(bytes.size()));
-  stream.Seek(0);
-  common::CTaggedArchive archive(&stream, false);
-  return cpu.LoadStateData(archive, nullptr);
-}
 
 TEST(CpuEventState, NamesAreEnteredOnlyWhileTheBusRecords) {
   EventRig quiet(false);

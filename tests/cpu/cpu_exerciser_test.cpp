@@ -1,13 +1,14 @@
-// The public CPU exercisers, run on the i8080 core through the memory map and
-// the port map. The long one (8080EXM) is disabled here and run as a test of
-// its own (see tests/CMakeLists.txt). Without the shared test data they
-// report themselves skipped.
+// The public CPU exercisers, run on the i8080 and Z80 cores through the
+// memory map and the port map. The long ones (8080EXM, zexdoc) are disabled
+// here and run as tests of their own (see tests/CMakeLists.txt). Without the
+// shared test data they report themselves skipped.
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
 #include "cpu/cpm_harness.h"
+#include "emu/cpu/i8080.h"
 #include "support/testdata.h"
 
 namespace {
@@ -95,6 +96,49 @@ TEST(LongExerciserPrograms, DISABLED_Exm8080AllGroupsPass) {
   std::printf("T-states: %lld, instructions: %llu\n", static_cast<long long>(harness.GetCycles()),
               static_cast<unsigned long long>(harness.GetInstructions()));
   EXPECT_EQ(passed, 25) << output;
+}
+
+TEST(Z80ExerciserPrograms, PrelimPasses) {
+  const std::string path = ExerciserPath("prelim.com");
+  if (path.empty()) GTEST_SKIP() << "test data missing: prelim.com";
+  CCpmHarness harness(CCpmHarness::Core::Z80);
+  ASSERT_TRUE(harness.LoadFile(path));
+  ASSERT_TRUE(harness.Run(int64_t{1} << 30));
+  const std::string output = Clean(harness.GetOutput());
+  EXPECT_NE(output.find("Preliminary tests complete"), std::string::npos) << output;
+  EXPECT_EQ(output.find("ERROR"), std::string::npos) << output;
+}
+
+// All 67 groups of zexdoc must end "OK". Flag bits 5 and 3 are not computed,
+// so zexall (which checks them) is not run.
+TEST(LongExerciserPrograms, DISABLED_ZexdocAllGroupsPass) {
+  const std::string path = ExerciserPath("zexdoc.cim");
+  if (path.empty()) GTEST_SKIP() << "test data missing: zexdoc.cim";
+  CCpmHarness harness(CCpmHarness::Core::Z80);
+  ASSERT_TRUE(harness.LoadFile(path));
+  ASSERT_TRUE(harness.Run());
+  const std::string output = Clean(harness.GetOutput());
+  int passed = 0;
+  int failed = 0;
+  size_t position = output.find('\n');  // behind the title line
+  while (position != std::string::npos && position + 1 < output.size()) {
+    const size_t end = output.find('\n', position + 1);
+    const std::string line = output.substr(position + 1, end - position - 1);
+    position = end;
+    if (line.empty() || line == "Tests complete") continue;
+    if (line.size() >= 2 && line.compare(line.size() - 2, 2, "OK") == 0) {
+      ++passed;
+    } else {
+      ++failed;
+      ADD_FAILURE() << line;
+    }
+  }
+  EXPECT_NE(output.find("Tests complete"), std::string::npos);
+  std::printf("%d passed, %d failed\n", passed, failed);
+  std::printf("T-states: %lld, instructions: %llu\n", static_cast<long long>(harness.GetCycles()),
+              static_cast<unsigned long long>(harness.GetInstructions()));
+  EXPECT_EQ(passed, 67) << output;
+  EXPECT_EQ(failed, 0);
 }
 
 }  // namespace

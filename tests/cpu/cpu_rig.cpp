@@ -52,11 +52,6 @@ void CCpuRig::Load(uint16_t address, std::initializer_list<uint8_t> bytes) {
   cpu.regs.pc = address;
 }
 
-std::vector<uint8_t> StreamBytes(common::CMemoryStream& stream) {
-  const uint8_t* data = stream.GetBuffer();
-  return std::vector<uint8_t>(data, data + stream.GetSize());
-}
-
 void CRecordBytes::Name(const char* name) {
   const size_t length = std::strlen(name);
   const uint8_t kind = 0x81;

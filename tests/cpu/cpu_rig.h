@@ -68,9 +68,6 @@ class CCpuRig {
   bool started = false;
 };
 
-// The bytes of a memory stream.
-std::vector<uint8_t> StreamBytes(common::CMemoryStream& stream);
-
 // Tagged-record bytes written by hand from the format: markers, string
 // records (kind byte, check byte, 16-bit length, characters) and values.
 class CRecordBytes {

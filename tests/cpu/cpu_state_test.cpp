@@ -7,32 +7,18 @@
 
 #include "common/stream.h"
 #include "common/tagged_archive.h"
+#include "cpu/cpu_probe.h"
 #include "cpu/cpu_rig.h"
 #include "emu/framework/component.h"
 
 namespace {
 
 using cputest::CCpuRig;
+using cputest::Load;
+using cputest::Save;
 using cputest::CRecordBytes;
 
 bool KeepGoing(emu::CComponent*, int32_t*, int64_t*, emu::ICpu*) { return true; }
-
-std::vector<uint8_t> Save(emu::CCpuI8080& cpu) {
-  common::CMemoryStream stream;
-  stream.Open(0, -1);
-  common::CTaggedArchive archive(&stream, false);
-  EXPECT_TRUE(cpu.SaveStateData(archive));
-  return cputest::StreamBytes(stream);
-}
-
-bool Load(emu::CCpuI8080& cpu, const std::vector<uint8_t>& bytes) {
-  common::CMemoryStream stream;
-  stream.Open(0, -1);
-  stream.Write(bytes.data(), static_cast<int64_t>(bytes.size()));
-  stream.Seek(0);
-  common::CTaggedArchive archive(&stream, false);
-  return cpu.LoadStateData(archive, nullptr);
-}
 
 std::vector<uint8_t> LittleEndian(uint64_t value, int size) {
   std::vector<uint8_t> bytes;

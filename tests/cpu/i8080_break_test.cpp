@@ -3,45 +3,14 @@
 #include <gtest/gtest.h>
 
 #include "common/text_console.h"
+#include "cpu/cpu_probe.h"
 #include "cpu/cpu_rig.h"
 #include "emu/framework/machine_interface.h"
 
 namespace {
 
+using cputest::CBreakingMachine;
 using cputest::CCpuRig;
-
-// A machine that grants every break: it breaks the CPU (or only stops it).
-class CBreakingMachine : public emu::IMachine {
- public:
-  explicit CBreakingMachine(emu::ICpu* cpu) : cpu_(cpu) {}
-  emu::ICpu* GetCpu() override { return cpu_; }
-  common::CTextConsole* GetConsole() override { return &console; }
-  bool IsLoadingState() override { return false; }
-  bool CanContinue(int32_t) override { return true; }
-  void GetCpuFrequency(int64_t* out) override { *out = 0; }
-  void GetCpuTime(int64_t* out) override { *out = 0; }
-  bool RebindResources(emu::CResourceBinding*) override { return true; }
-  void WakeCpus() override {}
-  void HoldBreaks(bool) override {}
-  bool RequestBreak(bool*, bool*) override {
-    ++requests;
-    if (!grant) return false;
-    if (stopOnly) {
-      cpu_->StopExecution();
-    } else {
-      cpu_->Break();
-    }
-    return true;
-  }
-
-  int requests = 0;
-  bool stopOnly = false;
-  bool grant = true;
-  common::CTextConsole console;
-
- private:
-  emu::ICpu* cpu_;
-};
 
 class BreakOnEntry : public testing::TestWithParam<bool> {};
 
@@ -83,19 +52,6 @@ TEST_P(BreakOnEntry, InterruptWithItsBreakSwitchStaysPending) {
   EXPECT_FALSE(rig.interrupts.pending);
 }
 
-// The console's lines with their colours.
-std::vector<std::pair<std::string, uint32_t>> Lines(common::CTextConsole& console) {
-  console.FlushPending();
-  std::vector<std::pair<std::string, uint32_t>> lines;
-  for (int i = 0; i < console.GetLineCount(); ++i) {
-    common::CAnsiString text;
-    uint32_t colour = 0;
-    console.GetLine(i, text, &colour);
-    if (!text.IsEmpty()) lines.emplace_back(text.GetAnsi(), colour);
-  }
-  return lines;
-}
-
 TEST(I8080Trace, EntriesPrintTheirTraceLines) {
   CCpuRig rig;
   CBreakingMachine machine(&rig.cpu);
@@ -111,7 +67,7 @@ TEST(I8080Trace, EntriesPrintTheirTraceLines) {
   rig.cpu.CheckInterrupts();
   rig.cpu.SetInterruptsAllowed(true);
   rig.Step();
-  const auto lines = Lines(machine.console);
+  const auto lines = machine.ColouredLines();
   ASSERT_EQ(lines.size(), 2u);
   EXPECT_EQ(lines[0].first, "[CPU] RST7 interrupt from PC=0102h to 0038h (cycles=4)");
   EXPECT_EQ(lines[1].first, "[CPU] IRQ7 interrupt from PC=0038h to 0038h (cycles=15)");

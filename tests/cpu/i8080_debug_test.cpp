@@ -8,19 +8,13 @@
 #include "common/menu.h"
 #include "common/value.h"
 #include "common/value_map.h"
+#include "cpu/cpu_probe.h"
 #include "cpu/cpu_rig.h"
 
 namespace {
 
 using cputest::CCpuRig;
-
-std::vector<std::string> Dump(emu::CCpuI8080& cpu, bool itemForm) {
-  common::CStringList list;
-  EXPECT_TRUE(cpu.DumpState(&list, itemForm, nullptr));
-  std::vector<std::string> lines;
-  for (int i = 0; i < list.GetCount(); ++i) lines.push_back(list.GetAt(i)->GetAnsi());
-  return lines;
-}
+using cputest::Dump;
 
 TEST(I8080Debug, LineFormDump) {
   CCpuRig rig;

@@ -4,30 +4,14 @@
 #include <string>
 #include <vector>
 
+#include "cpu/cpu_probe.h"
 #include "cpu/cpu_rig.h"
 
 namespace {
 
 using cputest::CCpuRig;
-
-struct Disassembly {
-  std::string address, bytes, mnemonic, flags, effect, extra1, extra2;
-  int32_t kind = -1;
-  int32_t widths[7] = {-1, -1, -1, -1, -1, -1, -1};
-  int32_t result = 0;
-};
-
-Disassembly Disassemble(emu::ICpu& cpu) {
-  common::CAnsiString texts[7];
-  Disassembly d;
-  d.result = cpu.Disassemble(texts[0], texts[1], texts[2], texts[3], texts[4], texts[5],
-                             texts[6], &d.kind, &d.widths[0], &d.widths[1], &d.widths[2],
-                             &d.widths[3], &d.widths[4], &d.widths[5], &d.widths[6]);
-  std::string* fields[7] = {&d.address, &d.bytes, &d.mnemonic, &d.flags,
-                            &d.effect,  &d.extra1, &d.extra2};
-  for (int i = 0; i < 7; ++i) *fields[i] = texts[i].GetAnsi();
-  return d;
-}
+using cputest::Disassemble;
+using cputest::Disassembly;
 
 struct Case {
   std::vector<uint8_t> bytes;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "cpu/cpm_harness.h"
+#include "emu/cpu/i8080.h"
 #include "support/testdata.h"
 
 namespace {
