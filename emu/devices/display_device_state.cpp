@@ -1,5 +1,6 @@
 // The display device's settings, Video menu and "_VIDD" chunk.
 #include <cstring>
+#include <limits>
 
 #include "common/menu.h"
 #include "common/tagged_archive.h"
@@ -157,8 +158,12 @@ bool CDisplayDevice::LoadStateData(common::CTaggedArchive& archive,
       !archive.ReadBlob(aspect, sizeof aspect, "APCT")) {
     return false;
   }
+  // The ratio is kept as a float: one that is not finite or does not fit
+  // would be no ratio at all.
   const double ratio = BytesToDouble(aspect);
-  if (!(ratio > 0.0)) return false;
+  if (!(ratio > 0.0) || !(ratio <= static_cast<double>(std::numeric_limits<float>::max()))) {
+    return false;
+  }
   if (*aspectIndexRef_ == 0) aspect_ = static_cast<float>(ratio);
   int32_t present = 0;
   if (!archive.ReadBool(displayEnabled_, "ENBL") || !archive.ReadBool(graphicsMode_, "GMOD") ||

@@ -73,8 +73,8 @@ void CVideoDevice::WritePalette(uint8_t value) {
 void CVideoDevice::WriteBorderRegister(uint8_t value) {
   paletteIndex_ = value & 0x0F;
   const int32_t mode = (value >> 4) & 1;
-  if (mode != mode512_) {
-    mode512_ = mode;
+  if (mode != GetMode512()) {
+    mode512_.store(mode, std::memory_order_relaxed);
     ForgetDrawnLines();
     redrawPending_ = true;
   }

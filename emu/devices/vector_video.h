@@ -26,6 +26,7 @@
 //   F8 "VBLK" 40 0|1
 //
 // Everything runs on the emulation thread.
+#include <atomic>
 #include <cstdint>
 
 #include "emu/devices/display_device.h"
@@ -101,7 +102,8 @@ class CVideoDevice : public CDisplayDevice {
     ForgetDrawnLines();
   }
   uint8_t GetPaletteIndex() const { return paletteIndex_; }
-  int32_t GetMode512() const { return mode512_; }
+  // Also read on the GUI thread (the status line's graphics mode).
+  int32_t GetMode512() const { return mode512_.load(std::memory_order_relaxed); }
   uint8_t GetScrollLatch() const { return scrollLatch_; }
   uint8_t GetScrollPending() const { return scrollPending_; }
   bool IsVerticalBlank() const { return verticalBlank_; }
@@ -149,7 +151,8 @@ class CVideoDevice : public CDisplayDevice {
   };
 
   int64_t lastFrameCycles_ = 0;
-  int32_t mode512_ = 0;
+  // Written by the port writes and a loaded state on the emulation thread.
+  std::atomic<int32_t> mode512_{0};
   uint32_t palette_[16];
   uint8_t paletteIndex_ = 0;
   uint8_t scrollLatch_ = 0xFF;

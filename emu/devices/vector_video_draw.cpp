@@ -32,7 +32,7 @@ void CVideoDevice::RenderScanLine(int line) {
   if (!renderer || line < 0 || line >= renderer->GetHeight()) return;
   if (!renderer->LineNeedsDrawing(line)) return;
   // A frame of the other mode's width waits for the frame end to be resized.
-  const int width = mode512_ ? 512 : 256;
+  const int width = GetMode512() ? 512 : 256;
   if (renderer->GetWidth() != width) return;
   // Lines left stale at the top of a frame belong to a frame made anew
   // behind the video's back: what they show is not known.
@@ -80,7 +80,7 @@ void CVideoDevice::RenderScanLine(int line) {
 bool CVideoDevice::RenderFrame() {
   CRenderer* renderer = renderer_;
   if (!renderer) return false;
-  const int width = mode512_ ? 512 : 256;
+  const int width = GetMode512() ? 512 : 256;
   // A new frame size leaves every line not current, so all are drawn again.
   if (!renderer->HasFrameSize(width, kScreenLines)) {
     ForgetDrawnLines();

@@ -102,7 +102,7 @@ bool CVideoDevice::SaveStateData(common::CTaggedArchive& archive) {
   for (int i = 0; i < 16; ++i) {
     for (int b = 0; b < 4; ++b) palette[i * 4 + b] = static_cast<uint8_t>(palette_[i] >> (8 * b));
   }
-  return archive.WriteUInt8(0, "VER") && archive.WriteInt32(mode512_, "SMOD") &&
+  return archive.WriteUInt8(0, "VER") && archive.WriteInt32(GetMode512(), "SMOD") &&
          archive.WriteBlob(palette, sizeof palette, "PALD") &&
          archive.WriteUInt8(paletteIndex_, "BCID") && archive.WriteUInt8(scrollLatch_, "SCRA") &&
          archive.WriteUInt8(scrollPending_, "SCRN") && archive.WriteInt32(lineCounter_, "RDRS") &&
@@ -116,10 +116,12 @@ bool CVideoDevice::LoadStateData(common::CTaggedArchive& archive, common::CAnsiS
   uint8_t palette[64];
   uint8_t index = 0;
   uint8_t model = 0;
-  if (!archive.ReadUInt8(version, "VER") || version != 0 || !archive.ReadInt32(mode512_, "SMOD") ||
-      !archive.ReadBlob(palette, sizeof palette, "PALD")) {
+  int32_t mode = 0;
+  if (!archive.ReadUInt8(version, "VER") || version != 0 || !archive.ReadInt32(mode, "SMOD")) {
     return false;
   }
+  mode512_.store(mode, std::memory_order_relaxed);
+  if (!archive.ReadBlob(palette, sizeof palette, "PALD")) return false;
   for (int i = 0; i < 16; ++i) {
     uint32_t colour = 0;
     for (int b = 0; b < 4; ++b) colour |= static_cast<uint32_t>(palette[i * 4 + b]) << (8 * b);
@@ -129,11 +131,16 @@ bool CVideoDevice::LoadStateData(common::CTaggedArchive& archive, common::CAnsiS
   // The palette index is a four-bit register: a larger one names no entry.
   if (!archive.ReadUInt8(index, "BCID") || index > 15) return false;
   paletteIndex_ = index;
+  int32_t counter = 0;
   if (!archive.ReadUInt8(scrollLatch_, "SCRA") || !archive.ReadUInt8(scrollPending_, "SCRN") ||
-      !archive.ReadInt32(lineCounter_, "RDRS") || !archive.ReadUInt8(model, "MODL") ||
-      model != static_cast<uint8_t>(model_)) {
+      !archive.ReadInt32(counter, "RDRS")) {
     return false;
   }
+  // The line counter runs 0..311; another value would keep the line event
+  // from ever reaching the frame end (or overflow it).
+  if (counter < 0 || counter >= kLinesPerFrame) return false;
+  lineCounter_ = counter;
+  if (!archive.ReadUInt8(model, "MODL") || model != static_cast<uint8_t>(model_)) return false;
   return archive.ReadBool(verticalBlank_, "VBLK");
 }
 

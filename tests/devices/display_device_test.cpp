@@ -326,6 +326,8 @@ TEST(DisplayDevice, DamagedChunksAreRefused) {
   add("negative line", [](CViddFields& f) { f.line = -5; });
   add("aspect 0", [](CViddFields& f) { f.aspect = 0.0; });
   add("aspect not a number", [](CViddFields& f) { f.aspect = std::nan(""); });
+  add("aspect infinite", [](CViddFields& f) { f.aspect = HUGE_VAL; });
+  add("aspect beyond a float", [](CViddFields& f) { f.aspect = 1e300; });
   add("parameter bit 9", [](CViddFields& f) { f.present = 0x200; });
   add("negative frame size", [](CViddFields& f) { f.frameSize = -1; });
   // Frame data longer than the rest of the stream: refused before anything

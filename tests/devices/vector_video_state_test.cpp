@@ -133,11 +133,25 @@ TEST(VectorVideoState, RefusedStates) {
   add("a palette of 65 bytes", [](CVideoFields& f) { f.palette.assign(65, 0); });
   add("another model", [](CVideoFields& f) { f.model = 1; });
   add("palette index 16", [](CVideoFields& f) { f.index = 16; });
+  // The line counter runs 0..311.
+  add("line counter 312", [](CVideoFields& f) { f.counter = 312; });
+  add("line counter -1", [](CVideoFields& f) { f.counter = -1; });
+  add("line counter 7FFFFFFFh", [](CVideoFields& f) { f.counter = 0x7FFFFFFF; });
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     CVideoMachine machine;
     ASSERT_TRUE(machine.StartAll());
     EXPECT_FALSE(testsupport::LoadComponentState(*machine.video, VideoGroup(c.fields)));
+  }
+  // The last line of the frame is a line counter like any other.
+  {
+    CVideoMachine machine;
+    ASSERT_TRUE(machine.StartAll());
+    CVideoFields last;
+    last.counter = 311;
+    ASSERT_TRUE(testsupport::LoadComponentState(*machine.video, VideoGroup(last)));
+    machine.RunFor(192);
+    EXPECT_EQ(machine.video->GetLineCounter(), 0);
   }
   // A state of model 1 loads into a video of model 1.
   CVideoMachine machine;

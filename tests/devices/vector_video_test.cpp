@@ -3,10 +3,12 @@
 // the middle of a frame), the line timing and the frame interrupt.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <string>
 #include <vector>
 
 #include "common/menu.h"
+#include "common/system.h"
 #include "common/text_console.h"
 #include "common/value_map.h"
 #include "devices/video_fixture.h"
@@ -55,6 +57,25 @@ int DifferingRows(const emu::CFrameCopy& frame, const emu::CFrameCopy& reference
 }
 
 bool GrantBreak(void*, bool*, bool*, int32_t request) { return request == 0; }
+
+// The status line's view of the video: the graphics mode, read on another
+// thread until told to stop.
+struct CModeReader {
+  const CVideoDevice* video = nullptr;
+  std::atomic<bool> stop{false};
+  std::atomic<int> reads{0};
+  std::atomic<int> strange{0};
+};
+
+uint32_t ReadModes(void* argument) {
+  CModeReader* reader = static_cast<CModeReader*>(argument);
+  while (!reader->stop.load()) {
+    const int32_t mode = reader->video->GetMode512();
+    if (mode != 0 && mode != 1) reader->strange.fetch_add(1);
+    reader->reads.fetch_add(1);
+  }
+  return 0;
+}
 
 std::string Text(const common::CMenu* item) {
   return common::CAnsiString(item->GetText()).GetAnsi();
@@ -501,4 +522,27 @@ TEST(VectorVideo, RenderModeZeroDrawsTheFrameAtOnceAndAnUnknownModeIsCorrected) 
     EXPECT_TRUE(machine.interrupts.empty());
     EXPECT_EQ(machine.renderer.GetFrameEnds(), 0u);
   }
+}
+
+// The status line asks for the graphics mode on the GUI thread while the
+// emulation thread's port writes change it (run under ThreadSanitizer).
+TEST(VectorVideo, GraphicsModeCanBeReadWhileThePortsChangeIt) {
+  CVideoMachine machine;
+  ASSERT_TRUE(machine.StartAll());
+  CModeReader reader;
+  reader.video = machine.video;
+  common::sys::Thread* thread = common::sys::ThreadStart(ReadModes, &reader);
+  ASSERT_NE(thread, nullptr);
+  for (int i = 0; i < 400; ++i) {
+    machine.video->WriteBorderRegister(i & 1 ? 0x10 : 0x00);
+    machine.RunFor(3 * 192);
+    // Let the reader in now and then.
+    const int seen = reader.reads.load();
+    for (int n = 0; n < 1000 && reader.reads.load() == seen; ++n) common::sys::SleepMs(0);
+  }
+  reader.stop.store(true);
+  EXPECT_EQ(common::sys::ThreadWait(thread, -1), common::sys::WaitResult::Signalled);
+  common::sys::ThreadClose(thread);
+  EXPECT_EQ(reader.strange.load(), 0);
+  EXPECT_GT(reader.reads.load(), 0);
 }
