@@ -5,6 +5,7 @@
 #include "emu/cpu/i8080.h"
 #include "emu/cpu/z80.h"
 #include "emu/devices/external_rom.h"
+#include "emu/devices/fdc_wd179x.h"
 #include "emu/devices/pit_i8253.h"
 #include "emu/devices/ppi_i8255.h"
 #include "emu/devices/ram_disk.h"
@@ -99,6 +100,7 @@ void CVector06cMachine::ForgetDevices() {
   keyboard_ = nullptr;
   ramDisk_ = nullptr;
   externalRom_ = nullptr;
+  fdc_ = nullptr;
 }
 
 void CVector06cMachine::DestroyParts() {
@@ -154,6 +156,10 @@ bool CVector06cMachine::CreateParts() {
 
   if (!AddDevice(new CRamDisk(), nullptr, nullptr, &ramDisk_)) return false;
   if (!AddDevice(new CExternalRom(), nullptr, nullptr, &externalRom_)) return false;
+  if (!AddDevice(new CFdcWd179x(), nullptr, nullptr, &fdc_) || !fdc_->SetInterfaceMode(1) ||
+      !fdc_->AddPorts(0x18)) {
+    return false;
+  }
   return CreateDrives();
 }
 
@@ -162,7 +168,7 @@ bool CVector06cMachine::CreateDrives() {
   if (!drives || !drives->SetFddCount(2)) return false;
   for (int i = 0; i < drives->GetDriveCount(kDriveFdd); ++i) {
     CDrive* drive = drives->GetDrive(kDriveFdd, i);
-    if (!drive) return false;
+    if (!drive || !fdc_->AddDrive(drive, nullptr, nullptr)) return false;
     drive->AddFileFilter(common::CAnsiString("Vector Disk Images"), common::CAnsiString("*.fdd"));
     for (const char* pattern : {"*.img", "*.ima", "*.dsk"}) {
       drive->AddFileFilter(common::CAnsiString("Raw Disk Images"), common::CAnsiString(pattern));

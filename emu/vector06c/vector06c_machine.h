@@ -44,6 +44,7 @@ namespace emu {
 
 class CCpu8080Family;
 class CExternalRom;
+class CFdcWd179x;
 class CPitI8253;
 class CPpiI8255;
 class CRamDisk;
@@ -123,6 +124,7 @@ class CVector06cMachine : public CComputer {
   CPpiI8255* GetPpi2() const { return ppi2_; }
   CRamDisk* GetRamDisk() const { return ramDisk_; }
   CExternalRom* GetExternalRom() const { return externalRom_; }
+  CFdcWd179x* GetFdc() const { return fdc_; }
 
  protected:
   // The factories' construction: the model and its name.
@@ -157,6 +159,7 @@ class CVector06cMachine : public CComputer {
   CVector06cKeyboard* keyboard_ = nullptr;
   CRamDisk* ramDisk_ = nullptr;
   CExternalRom* externalRom_ = nullptr;
+  CFdcWd179x* fdc_ = nullptr;
   int32_t pendingInterrupts_ = 0;
   bool useZ80_ = false;
   int32_t model_ = kModelBios;

@@ -8,6 +8,7 @@
 
 #include "common/path.h"
 #include "emu/cpu/cpu_8080family.h"
+#include "emu/devices/fdc_wd179x.h"
 #include "emu/devices/pit_i8253.h"
 #include "emu/framework/drive_manager.h"
 #include "emu/framework/interrupt_service.h"
@@ -68,7 +69,14 @@ bool CVector06cMachine::Start(int32_t* busRate) {
     channel->SetSoundOutput(true, false, true);
   }
 
-  if (model_ != kModelBios) return true;
+  if (model_ != kModelBios) {
+    // Without a disk the loader's first SECTOR read sees FFh.
+    CDriveManager* drives = GetPartDriveManager();
+    if (fdc_ && !IsUsable(drives ? drives->GetDrive(kDriveFdd, 0) : nullptr)) {
+      fdc_->SetForcedSectorReads(1);
+    }
+    return true;
+  }
   SetBootRomMapped(false);
   if (IsLoadingStateFile()) return true;
   return BootFromFile();
@@ -170,6 +178,8 @@ bool CVector06cMachine::BootFromFile() {
     PrintMachineError("[ERROR] Insert bootable floppy disk or ROM image and restart computer...");
     return false;
   }
+  // Drive 0, head 0, as the loader leaves it.
+  if (fdc_) fdc_->WriteDrive(0x34);
   return true;
 }
 

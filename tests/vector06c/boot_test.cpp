@@ -11,6 +11,7 @@
 
 #include "emu/cpu/i8080.h"
 #include "emu/devices/external_rom.h"
+#include "emu/devices/fdc_wd179x.h"
 #include "emu/devices/vector_video.h"
 #include "emu/framework/interrupt_service.h"
 #include "support/program_folders.h"
@@ -64,6 +65,9 @@ TEST(VectorBoot, AnAllZeroHeaderLoads22KBAt0100hAndStartsThere) {
   EXPECT_TRUE(drive->readActivity);
   EXPECT_TRUE(drive->TakeAccessed());
   EXPECT_FALSE(rig.machine.IsBootRomMapped());
+  // The controller is left on drive 0, head 0.
+  EXPECT_EQ(rig.machine.GetFdc()->ReadDrive(true), 0x34);
+  EXPECT_EQ(rig.In(0x1C, true), 0x34);
 }
 
 TEST(VectorBoot, AHeaderPlacesTheProgramAndItsStart) {
@@ -150,6 +154,7 @@ TEST(VectorBoot, AStateLoadSkipsTheBoot) {
   EXPECT_EQ(rig.Ram()[0x0038], 0x00);
   EXPECT_EQ(rig.Cpu()->regs.sp, 0x0000);
   EXPECT_EQ(rig.Cpu()->regs.pc, 0x0000);
+  EXPECT_EQ(rig.machine.GetFdc()->ReadDrive(true), 0x00);
 }
 
 TEST(VectorBoot, EveryStartIsAColdBoot) {
@@ -200,6 +205,10 @@ TEST(VectorBootRom, TheRomOverlaysItsPagesAndWritesGoToRam) {
   EXPECT_EQ(rig.Ram()[0x07FF], 0x98);
   EXPECT_EQ(rig.Read(0x0010), data.rom[0x10]);
   EXPECT_EQ(rig.Cpu()->regs.pc, 0x0000);
+  // Without a disk the first SECTOR read answers FFh, the next ones the register.
+  EXPECT_EQ(rig.In(0x19), 0xFF);
+  EXPECT_EQ(rig.In(0x19), 0x01);
+  EXPECT_EQ(rig.In(0x19), 0x01);
   const Lines lines = rig.Lines();
   EXPECT_NE(std::find_if(lines.begin(), lines.end(),
                          [](const std::string& line) {
@@ -208,6 +217,16 @@ TEST(VectorBootRom, TheRomOverlaysItsPagesAndWritesGoToRam) {
                          }),
             lines.end())
       << testing::PrintToString(lines);
+}
+
+TEST(VectorBootRom, WithADiskTheSectorRegisterReadsAsItIs) {
+  CBootRomRig data;
+  CVectorRig rig(2);
+  ASSERT_TRUE(rig.Mount(emu::kDriveFdd, Bytes(819200, 0xE5), u"disk.fdd"));
+  ASSERT_TRUE(rig.Start());
+  EXPECT_EQ(rig.In(0x19), 0x01);
+  // The boot ROM does not touch the disk.
+  EXPECT_FALSE(rig.Drive(emu::kDriveFdd)->readActivity);
 }
 
 TEST(VectorBootRom, AHaltInsideA0hToEFhEndsTheBootAt0100h) {

@@ -14,6 +14,7 @@
 #include "emu/devices/ppi_i8255.h"
 #include "emu/devices/ram_disk.h"
 #include "emu/devices/external_rom.h"
+#include "emu/devices/fdc_wd179x.h"
 #include "emu/devices/vector_video.h"
 #include "emu/framework/resource_bindings.h"
 #include "vector06c/vector_rig.h"
@@ -79,8 +80,9 @@ TEST(VectorMachine, TheModelsFollowOneAnotherWithTheirNamesAndIds) {
 TEST(VectorMachine, CreatePartsAddsTheDevicesInTheirOrder) {
   CVectorRig rig(2);
   const Texts names = {"CPU I8080",    "Video Device", "Keyboard",       "PIT I8253",
-                       "PPI_1 I8255",  "PPI_2 I8255",  "RAM Disk (EDD)", "External ROM"};
-  const Texts ids = {"CPU", "VID", "KEYB", "PIT", "PPI_1", "PPI_2", "EDD", "EXTROM"};
+                       "PPI_1 I8255",  "PPI_2 I8255",  "RAM Disk (EDD)", "External ROM",
+                       "FDC WD179X"};
+  const Texts ids = {"CPU", "VID", "KEYB", "PIT", "PPI_1", "PPI_2", "EDD", "EXTROM", "FDC"};
   ASSERT_EQ(rig.machine.GetChildCount(), static_cast<int>(names.size()));
   for (int i = 0; i < rig.machine.GetChildCount(); ++i) {
     EXPECT_EQ(Name(rig.machine.GetChild(i)), names[static_cast<size_t>(i)]);
@@ -105,6 +107,11 @@ TEST(VectorMachine, CreatePartsAddsTheDevicesInTheirOrder) {
   EXPECT_TRUE(rig.machine.GetPpi1()->IsReversed());
   EXPECT_EQ(rig.machine.GetPpi1()->GetBasePort(), 0x00);
   EXPECT_EQ(rig.machine.GetPpi2()->GetBasePort(), 0x04);
+  emu::CFdcWd179x* fdc = rig.machine.GetFdc();
+  EXPECT_EQ(fdc->GetInterfaceMode(), 1);
+  ASSERT_EQ(fdc->GetDriveCount(), 2);
+  EXPECT_EQ(Name(fdc->GetChild(0)), "drive0");
+  EXPECT_EQ(Name(fdc->GetChild(1)), "drive1");
 }
 
 TEST(VectorMachine, TheClocksFollowTheModel) {
@@ -185,7 +192,8 @@ TEST(VectorMachine, CreatingThePartsAgainReplacesTheDevices) {
   EXPECT_EQ(rig.machine.GetChildCount(), 0);
   ASSERT_TRUE(rig.machine.CreateParts());
   ASSERT_TRUE(rig.machine.CreateParts());
-  EXPECT_EQ(rig.machine.GetChildCount(), 8);
+  EXPECT_EQ(rig.machine.GetChildCount(), 9);
+  EXPECT_EQ(rig.machine.GetFdc()->GetDriveCount(), 2);
   EXPECT_EQ(rig.machine.GetCpuCount(), 1);
   rig.machine.AttachRenderer(&rig.renderer);
   EXPECT_TRUE(rig.machine.GetVideo() != nullptr);
