@@ -24,6 +24,7 @@
 #include "framework/test_doubles.h"
 #include "support/file_helpers.h"
 #include "support/temp_folder.h"
+#include "tools/vector_run/headless_run.h"
 
 namespace vectortest {
 
@@ -55,7 +56,11 @@ struct CVectorRig {
     started = machine.Start(&rate);
     bus->recording = false;
     busRate = rate;
+    if (started) loop.Prepare(machine);
     return started;
+  }
+  void Run(int fiftieths) {
+    for (int i = 0; i < fiftieths; ++i) loop.RunFiftieth(machine);
   }
   void Stop() {
     if (started) machine.Stop();
@@ -101,6 +106,7 @@ struct CVectorRig {
   emu::CMemoryRenderer renderer;
   emu::CCaptureSoundOutput sound;
   CModelMachine machine;
+  vectorrun::CRunLoop loop;
   bool created = false;
   bool started = false;
   int32_t busRate = 0;

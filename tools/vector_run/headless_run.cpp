@@ -111,15 +111,19 @@ bool CHeadlessMachine::Start(std::string* error) {
     machine_->Stop();
     return false;
   }
-  machine_->SetBusFrequency(kBusRate, nullptr, true);
-  emu::ICpu* cpu = machine_->GetCpu();
+  loop_.Prepare(*machine_);
+  return true;
+}
+
+void CRunLoop::Prepare(emu::CVector06cMachine& machine) {
+  machine.SetBusFrequency(kBusRate, nullptr, true);
+  emu::ICpu* cpu = machine.GetCpu();
   const int32_t perFiftieth = cpu->GetFrequency() / 50;
   stepShare_ = perFiftieth / kTicksPerFiftieth;
   stepRemainder_ = perFiftieth % kTicksPerFiftieth;
   carry_ = 0;
   cpu->StartEvents();
-  machine_->RunBusEvents();
-  return true;
+  machine.RunBusEvents();
 }
 
 void CHeadlessMachine::Stop() {
@@ -132,9 +136,8 @@ int64_t CHeadlessMachine::GetCycles() {
   return cpu ? cpu->GetCycles() : 0;
 }
 
-void CHeadlessMachine::RunFiftieth() {
-  emu::ICpu* cpu = machine_->GetCpu();
-  emu::CVector06cMachine& machine = *machine_;
+void CRunLoop::RunFiftieth(emu::CVector06cMachine& machine) {
+  emu::ICpu* cpu = machine.GetCpu();
   int32_t spread = 0;
   for (int32_t step = 0; step < kTicksPerFiftieth; ++step) {
     // The fiftieth's cycles spread evenly over its steps.

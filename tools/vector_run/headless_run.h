@@ -4,7 +4,7 @@
 // run unpaced on the calling thread. The headless runner (vector-run) and
 // the machine's end-to-end tests use it.
 //
-// RunFiftieth is the run loop: each fiftieth of a second is cut into one
+// CRunLoop is the run loop: each fiftieth of a second is cut into one
 // step per event-bus tick (1764 at 88,200 Hz); per step the CPU runs its
 // share of the fiftieth's cycles, never past the next CPU-timed event, the
 // due CPU-timed events run, then the bus ticks once.
@@ -29,10 +29,26 @@ struct CRunOptions {
   common::CPath data;  // the folder of the machine's data files (the boot ROM)
 };
 
-class CHeadlessMachine {
+// The run loop of a started machine: one step per event-bus tick.
+class CRunLoop {
  public:
   static constexpr int32_t kBusRate = 88200;
   static constexpr int32_t kTicksPerFiftieth = kBusRate / 50;
+
+  // Sets the bus rate, starts the CPU's timed events and ticks the bus once.
+  void Prepare(emu::CVector06cMachine& machine);
+  // One fiftieth of a second of emulated time.
+  void RunFiftieth(emu::CVector06cMachine& machine);
+
+ private:
+  int32_t stepShare_ = 0;      // cycles of one step
+  int32_t stepRemainder_ = 0;  // steps of the fiftieth that get one cycle more
+  int32_t carry_ = 0;          // what the last step ran over (0 or less)
+};
+
+class CHeadlessMachine {
+ public:
+  static constexpr int32_t kBusRate = CRunLoop::kBusRate;
 
   CHeadlessMachine();
   ~CHeadlessMachine();
@@ -46,7 +62,7 @@ class CHeadlessMachine {
   bool Start(std::string* error);
   void Stop();
   // One fiftieth of a second of emulated time.
-  void RunFiftieth();
+  void RunFiftieth() { loop_.RunFiftieth(*machine_); }
   void RunFiftieths(int64_t count) {
     for (int64_t i = 0; i < count; ++i) RunFiftieth();
   }
@@ -69,9 +85,7 @@ class CHeadlessMachine {
   emu::CCaptureSoundOutput sound_;
   std::unique_ptr<emu::CVector06cMachine> machine_;
   bool started_ = false;
-  int32_t stepShare_ = 0;     // cycles of one step
-  int32_t stepRemainder_ = 0; // steps of the fiftieth that get one cycle more
-  int32_t carry_ = 0;         // what the last step ran over (0 or less)
+  CRunLoop loop_;
 };
 
 // "frames: N", "cycles: N", "emulated seconds: S", "host seconds: S",
