@@ -1,8 +1,11 @@
 #include "tools/vector_run/headless_run.h"
 
+#include <chrono>
 #include <cstdio>
+#include <cstdlib>
 
 #include "common/stream.h"
+#include "emu/cpu/cpu_8080family.h"
 #include "emu/framework/cpu_interface.h"
 #include "emu/framework/drive_manager.h"
 #include "emu/framework/event_bus.h"
@@ -103,9 +106,20 @@ bool CHeadlessMachine::Start(std::string* error) {
   started_ = machine_->Start(&rate);
   bus->recording = false;
   if (!started_) {
+    // The last error, with the lines that continue it (a list of names).
     std::string last;
+    bool continuing = false;
     for (const std::string& line : TakeLines()) {
-      if (line.find("ERROR") != std::string::npos) last = line;
+      if (line.find("ERROR") != std::string::npos) {
+        last = line;
+        continuing = true;
+      } else if (continuing && !line.empty() && line[0] == ' ') {
+        const size_t text = line.find_first_not_of(' ');
+        if (!last.empty() && last.back() != ' ') last += ' ';
+        last += line.substr(text);
+      } else {
+        continuing = false;
+      }
     }
     *error = last.empty() ? std::string("the machine does not start") : last;
     machine_->Stop();
@@ -137,7 +151,10 @@ int64_t CHeadlessMachine::GetCycles() {
 }
 
 void CRunLoop::RunFiftieth(emu::CVector06cMachine& machine) {
-  emu::ICpu* cpu = machine.GetCpu();
+  // The CPU base and the bus themselves, not through their interfaces: the
+  // loop runs 88,200 steps an emulated second.
+  emu::CCpu* cpu = machine.GetCore();
+  emu::CEventBus* bus = machine.GetPartEventBus();
   int32_t spread = 0;
   for (int32_t step = 0; step < kTicksPerFiftieth; ++step) {
     // The fiftieth's cycles spread evenly over its steps.
@@ -148,19 +165,19 @@ void CRunLoop::RunFiftieth(emu::CVector06cMachine& machine) {
       ++budget;
     }
     while (budget > 0) {
-      const int32_t toEvent = cpu->GetCyclesToNextEvent();
+      const int32_t toEvent = cpu->cyclesToNextEvent;
       if (toEvent < 1) {
         cpu->RunEvents();
         continue;
       }
       const int32_t used = cpu->Execute(budget < toEvent ? budget : toEvent);
-      cpu->SetCyclesToNextEvent(toEvent - used);
+      cpu->cyclesToNextEvent = toEvent - used;
       budget -= used;
       if (used <= 0) break;
     }
     carry_ = budget < 0 ? budget : 0;
-    if (cpu->GetCyclesToNextEvent() < 1) cpu->RunEvents();
-    machine.RunBusEvents();
+    if (cpu->cyclesToNextEvent < 1) cpu->RunEvents();
+    bus->Tick();
   }
 }
 
@@ -233,6 +250,90 @@ bool WriteWav(const std::vector<int16_t>& samples, int32_t rate, const common::C
   PutLe(bytes, dataBytes, 4);
   for (int16_t sample : samples) PutLe(bytes, static_cast<uint16_t>(sample), 2);
   return WriteWhole(bytes, path);
+}
+
+// ---- The command line ----------------------------------------------------------------
+
+namespace {
+
+constexpr const char* kUsage =
+    "usage: vector-run [--model w|02] [--rom FILE] [--fdd FILE] [--edd FILE] [--data DIR]\n"
+    "                  [--seconds N] [--bmp OUT.bmp] [--wav OUT.wav]\n";
+
+int Problem(std::string* err, const std::string& line) {
+  *err = "vector-run: " + line + "\n";
+  return 2;
+}
+
+}  // namespace
+
+int RunCommandLine(const std::vector<std::string>& arguments, std::string* out,
+                   std::string* err) {
+  CRunOptions options;
+  double seconds = 10;
+  std::string bmp;
+  std::string wav;
+  for (size_t i = 0; i < arguments.size(); i += 2) {
+    const std::string& option = arguments[i];
+    if (i + 1 >= arguments.size()) {
+      *err = kUsage;
+      return 2;
+    }
+    const std::string& value = arguments[i + 1];
+    if (option == "--model" && (value == "w" || value == "02")) {
+      options.model = value == "w" ? emu::CVector06cMachine::kModelBios
+                                   : emu::CVector06cMachine::kModelBootRom;
+    } else if (option == "--rom") {
+      options.rom = common::CPath(value.c_str());
+    } else if (option == "--fdd") {
+      options.fdd = common::CPath(value.c_str());
+    } else if (option == "--edd") {
+      options.edd = common::CPath(value.c_str());
+    } else if (option == "--data") {
+      options.data = common::CPath(value.c_str());
+    } else if (option == "--seconds") {
+      char* end = nullptr;
+      seconds = std::strtod(value.c_str(), &end);
+      if (!end || *end || !(seconds > 0) || seconds > 86400) {
+        *err = kUsage;
+        return 2;
+      }
+    } else if (option == "--bmp" && !value.empty()) {
+      bmp = value;
+    } else if (option == "--wav" && !value.empty()) {
+      wav = value;
+    } else {
+      *err = kUsage;
+      return 2;
+    }
+  }
+
+  CHeadlessMachine run;
+  std::string error;
+  if (!run.Open(options, &error) || !run.Start(&error)) return Problem(err, error);
+  const int64_t fiftieths = static_cast<int64_t>(seconds * 50 + 0.5);
+  const auto begin = std::chrono::steady_clock::now();
+  run.RunFiftieths(fiftieths);
+  const double host =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
+  const uint64_t frames = run.GetFrames();
+  const int64_t cycles = run.GetCycles();
+  run.Stop();
+
+  emu::CFrameCopy frame;
+  if (!bmp.empty() && !run.Renderer().GetLastFrame(&frame)) {
+    return Problem(err, "no frame was drawn to write into \"" + bmp + "\"");
+  }
+  if (!bmp.empty() && !WriteFrameBmp(frame, common::CPath(bmp.c_str()))) {
+    return Problem(err, "cannot write \"" + bmp + "\"");
+  }
+  if (!wav.empty() &&
+      !WriteWav(run.Capture().GetTrack(), emu::CSoundCapture::kTrackRate,
+                common::CPath(wav.c_str()))) {
+    return Problem(err, "cannot write \"" + wav + "\"");
+  }
+  *out = SummaryLines(frames, cycles, static_cast<double>(fiftieths) / 50.0, host);
+  return 0;
 }
 
 }  // namespace vectorrun

@@ -88,6 +88,11 @@ class CHeadlessMachine {
   CRunLoop loop_;
 };
 
+// The whole command line of vector-run (without the program name): the
+// options, the run, the files written and the summary in *out; a problem in
+// *err (one line) with the answer 2. The usage line and 2 for bad options.
+int RunCommandLine(const std::vector<std::string>& arguments, std::string* out, std::string* err);
+
 // "frames: N", "cycles: N", "emulated seconds: S", "host seconds: S",
 // "speed: X", one a line.
 std::string SummaryLines(uint64_t frames, int64_t cycles, double emulated, double host);
