@@ -89,7 +89,8 @@ TEST(VectorRunner, TheBootRomModelWithoutItsFileNamesTheFile) {
 TEST(VectorRunner, BadOptionsGiveTheUsage) {
   for (const Arguments& arguments :
        {Arguments{"--model"}, Arguments{"--model", "03"}, Arguments{"--seconds", "0"},
-        Arguments{"--seconds", "x"}, Arguments{"--seconds", "-1"}, Arguments{"--frames", "1"},
+        Arguments{"--seconds", "x"}, Arguments{"--seconds", "-1"},
+        Arguments{"--seconds", "601"}, Arguments{"--frames", "1"},
         Arguments{"--bmp", ""}}) {
     std::string out;
     std::string err;

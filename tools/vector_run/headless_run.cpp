@@ -256,6 +256,8 @@ bool WriteWav(const std::vector<int16_t>& samples, int32_t rate, const common::C
 
 namespace {
 
+constexpr double kMaxSeconds = 600;
+
 constexpr const char* kUsage =
     "usage: vector-run [--model w|02] [--rom FILE] [--fdd FILE] [--edd FILE] [--data DIR]\n"
     "                  [--seconds N] [--bmp OUT.bmp] [--wav OUT.wav]\n";
@@ -294,7 +296,8 @@ int RunCommandLine(const std::vector<std::string>& arguments, std::string* out,
     } else if (option == "--seconds") {
       char* end = nullptr;
       seconds = std::strtod(value.c_str(), &end);
-      if (!end || *end || !(seconds > 0) || seconds > 86400) {
+      // The capture keeps every sound block: ten minutes hold about 350 MB.
+      if (!end || *end || !(seconds > 0) || seconds > kMaxSeconds) {
         *err = kUsage;
         return 2;
       }
@@ -313,7 +316,15 @@ int RunCommandLine(const std::vector<std::string>& arguments, std::string* out,
   if (!run.Open(options, &error) || !run.Start(&error)) return Problem(err, error);
   const int64_t fiftieths = static_cast<int64_t>(seconds * 50 + 0.5);
   const auto begin = std::chrono::steady_clock::now();
-  run.RunFiftieths(fiftieths);
+  if (wav.empty()) {
+    // Without a WAV to write the sound is dropped once a second.
+    for (int64_t done = 0; done < fiftieths; done += 50) {
+      run.RunFiftieths(fiftieths - done < 50 ? fiftieths - done : 50);
+      run.Capture().Clear();
+    }
+  } else {
+    run.RunFiftieths(fiftieths);
+  }
   const double host =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
   const uint64_t frames = run.GetFrames();

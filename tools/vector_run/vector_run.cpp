@@ -4,8 +4,8 @@
 //   vector-run [--model w|02] [--rom FILE] [--fdd FILE] [--edd FILE]
 //              [--data DIR] [--seconds N] [--bmp OUT.bmp] [--wav OUT.wav]
 //
-// It mounts the media, runs N emulated seconds (10 by default), writes the
-// last frame as a BMP and the sound (every stream mixed at 44,100 Hz,
+// It mounts the media, runs N emulated seconds (10 by default, at most 600),
+// writes the last frame as a BMP and the sound (every stream mixed at 44,100 Hz,
 // 16-bit mono) as a WAV, and prints, last:
 //   frames: N / cycles: N / emulated seconds: S / host seconds: S / speed: X
 // A missing, unreadable or unusable file gives one line on stderr that
