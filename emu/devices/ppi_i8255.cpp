@@ -116,26 +116,23 @@ void CPpiI8255::WriteControl(uint8_t value) {
 }
 
 void CPpiI8255::WritePortA(uint8_t value) {
-  const int r = kRegisterA;
-  if (aInput_) {
-    // An input port takes no write; the line keeps its single '>'.
-    TraceWrite(traceWrite[r], breakWrite[r], false, ">RegA = %.2lXh (*)", Hex(value));
-    return;
-  }
-  if (TraceWrite(traceWrite[r], breakWrite[r], false, "=>RegA = %.2lXh", Hex(value))) return;
-  a_ = value;
-  CallWriteHook(r, value);
+  // An input port takes no write; its line keeps a single '>'.
+  WriteLatch(kRegisterA, aInput_ != 0, &a_, ">RegA = %.2lXh (*)", "=>RegA = %.2lXh", value);
 }
 
 void CPpiI8255::WritePortB(uint8_t value) {
-  const int r = kRegisterB;
-  if (bInput_) {
-    TraceWrite(traceWrite[r], breakWrite[r], false, "=>RegB = %.2lXh (*)", Hex(value));
+  WriteLatch(kRegisterB, bInput_ != 0, &b_, "=>RegB = %.2lXh (*)", "=>RegB = %.2lXh", value);
+}
+
+void CPpiI8255::WriteLatch(int reg, bool input, uint32_t* latch, const char* ignoredLine,
+                           const char* line, uint8_t value) {
+  if (input) {
+    TraceWrite(traceWrite[reg], breakWrite[reg], false, ignoredLine, Hex(value));
     return;
   }
-  if (TraceWrite(traceWrite[r], breakWrite[r], false, "=>RegB = %.2lXh", Hex(value))) return;
-  b_ = value;
-  CallWriteHook(r, value);
+  if (TraceWrite(traceWrite[reg], breakWrite[reg], false, line, Hex(value))) return;
+  *latch = value;
+  CallWriteHook(reg, value);
 }
 
 void CPpiI8255::WritePortC(uint8_t value) {

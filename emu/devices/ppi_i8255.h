@@ -112,6 +112,10 @@ class CPpiI8255 : public CDevice {
   bool HasReadHook() const { return readHook_ && readHook_ != &CPpiI8255::OnPortRead; }
   bool HasWriteHook() const { return writeHook_ && writeHook_ != &CPpiI8255::OnPortWrite; }
   void CallWriteHook(int reg, uint8_t value);
+  // A port A or B write: ignored (traced with ignoredLine) while the port is
+  // an input, else traced with line, latched and handed to the hook.
+  void WriteLatch(int reg, bool input, uint32_t* latch, const char* ignoredLine,
+                  const char* line, uint8_t value);
   // The latch, or what the read hook leaves in its place.
   uint8_t AskReadHook(int reg, uint32_t latch, bool quiet, bool brk);
 
