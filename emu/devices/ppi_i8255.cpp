@@ -163,26 +163,21 @@ uint8_t CPpiI8255::ReadControl(bool quiet) {
 }
 
 uint8_t CPpiI8255::ReadPortA(bool quiet) {
-  const int r = kRegisterA;
-  const uint8_t value = AskReadHook(r, a_, quiet, breakRead[r]);
-  TraceRead(traceRead[r], breakRead[r], quiet, "<=RegA = %.2lXh %s", Hex(value),
-            aInput_ ? " " : "(*)");
-  return value;
+  return ReadLatch(kRegisterA, a_, aInput_ != 0, "<=RegA = %.2lXh %s", quiet);
 }
 
 uint8_t CPpiI8255::ReadPortB(bool quiet) {
-  const int r = kRegisterB;
-  const uint8_t value = AskReadHook(r, b_, quiet, breakRead[r]);
-  TraceRead(traceRead[r], breakRead[r], quiet, "<=RegB = %.2lXh %s", Hex(value),
-            bInput_ ? " " : "(*)");
-  return value;
+  return ReadLatch(kRegisterB, b_, bInput_ != 0, "<=RegB = %.2lXh %s", quiet);
 }
 
 uint8_t CPpiI8255::ReadPortC(bool quiet) {
-  const int r = kRegisterC;
-  const uint8_t value = AskReadHook(r, c_, quiet, breakRead[r]);
-  TraceRead(traceRead[r], breakRead[r], quiet, "<=RegC = %.2lXh %s", Hex(value),
-            cUpperInput_ && cLowerInput_ ? " " : "(*)");
+  // Read without the mark only while both halves are inputs.
+  return ReadLatch(kRegisterC, c_, cUpperInput_ && cLowerInput_, "<=RegC = %.2lXh %s", quiet);
+}
+
+uint8_t CPpiI8255::ReadLatch(int reg, uint32_t latch, bool input, const char* line, bool quiet) {
+  const uint8_t value = AskReadHook(reg, latch, quiet, breakRead[reg]);
+  TraceRead(traceRead[reg], breakRead[reg], quiet, line, Hex(value), input ? " " : "(*)");
   return value;
 }
 

@@ -116,6 +116,9 @@ class CPpiI8255 : public CDevice {
   // an input, else traced with line, latched and handed to the hook.
   void WriteLatch(int reg, bool input, uint32_t* latch, const char* ignoredLine,
                   const char* line, uint8_t value);
+  // A port read: the hook's value (or the latch), traced with line and " "
+  // for an input, "(*)" for an output.
+  uint8_t ReadLatch(int reg, uint32_t latch, bool input, const char* line, bool quiet);
   // The latch, or what the read hook leaves in its place.
   uint8_t AskReadHook(int reg, uint32_t latch, bool quiet, bool brk);
 

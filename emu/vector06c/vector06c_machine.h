@@ -43,6 +43,7 @@
 namespace emu {
 
 class CCpu8080Family;
+class CDrive;
 class CExternalRom;
 class CFdcWd179x;
 class CPitI8253;
@@ -143,6 +144,10 @@ class CVector06cMachine : public CComputer {
   bool BootFromFile();
   bool BootFromFloppy();
   bool BootFromRom();
+  // Reads count bytes of the drive's image from offset (none for a negative
+  // one) into RAM at load; false, with the line, when fewer arrive.
+  bool LoadProgram(CDrive* drive, const common::CAnsiString& name, int64_t offset, int64_t count,
+                   uint32_t load);
   // The program is in RAM: the registers, the RST 7 entry and the line.
   void EnterProgram(const common::CString& file, uint16_t start, uint16_t load, int64_t size);
   void WriteMappingBit(uint8_t value);

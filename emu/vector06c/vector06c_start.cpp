@@ -218,17 +218,7 @@ bool CVector06cMachine::BootFromFloppy() {
                       static_cast<unsigned long>(load + count - 1));
     return false;
   }
-  std::unique_ptr<uint8_t[]> program(new (std::nothrow) uint8_t[static_cast<size_t>(count)]);
-  const int64_t read =
-      program && count <= imageSize ? drive->image.ReadAt(program.get(), kHeaderSize, count) : 0;
-  if (read > 0) drive->readActivity = true;
-  if (read != count) {
-    PrintMachineError("[ERROR] Can not boot from file \"%s\": %ld of its %ld program bytes "
-                      "could be read",
-                      name.GetAnsi(), static_cast<long>(read), static_cast<long>(count));
-    return false;
-  }
-  std::memcpy(GetPartMemoryMap()->GetRam() + load, program.get(), static_cast<size_t>(count));
+  if (!LoadProgram(drive, name, count <= imageSize ? kHeaderSize : -1, count, load)) return false;
   EnterProgram(name, static_cast<uint16_t>(start), static_cast<uint16_t>(load), count);
   return true;
 }
@@ -245,8 +235,17 @@ bool CVector06cMachine::BootFromRom() {
     PrintMachineError("[ERROR] Can not boot from file \"%s\": the file is empty", name.GetAnsi());
     return false;
   }
+  if (!LoadProgram(drive, name, 0, count, kBootStart)) return false;
+  EnterProgram(name, kBootStart, kBootStart, count);
+  return true;
+}
+
+bool CVector06cMachine::LoadProgram(CDrive* drive, const common::CAnsiString& name,
+                                    int64_t offset, int64_t count, uint32_t load) {
+  // Read aside first: RAM changes only when the whole program arrived.
   std::unique_ptr<uint8_t[]> program(new (std::nothrow) uint8_t[static_cast<size_t>(count)]);
-  const int64_t read = program ? drive->image.ReadAt(program.get(), 0, count) : 0;
+  const int64_t read =
+      program && offset >= 0 ? drive->image.ReadAt(program.get(), offset, count) : 0;
   if (read > 0) drive->readActivity = true;
   if (read != count) {
     PrintMachineError("[ERROR] Can not boot from file \"%s\": %ld of its %ld program bytes "
@@ -254,9 +253,7 @@ bool CVector06cMachine::BootFromRom() {
                       name.GetAnsi(), static_cast<long>(read), static_cast<long>(count));
     return false;
   }
-  std::memcpy(GetPartMemoryMap()->GetRam() + kBootStart, program.get(),
-              static_cast<size_t>(count));
-  EnterProgram(name, kBootStart, kBootStart, count);
+  std::memcpy(GetPartMemoryMap()->GetRam() + load, program.get(), static_cast<size_t>(count));
   return true;
 }
 
