@@ -2,6 +2,7 @@
 
 #include "common/value_map.h"
 #include "emu/devices/sound_bytes.h"
+#include "emu/devices/sound_math.h"
 #include "emu/framework/cpu_interface.h"
 #include "emu/framework/event_bus.h"
 #include "emu/framework/machine_interface.h"
@@ -225,9 +226,10 @@ void CSoundChannel::ConvertLog(int32_t sampleRate) {
   bool lastValid = lastSampleOffset_ != ~0ull;
   uint64_t lastTime = conversionStart_ + lastSampleOffset_;
 
+  // The block's samples are spread over the cycles from start to end: a
+  // record at offset d lands at sample floor(d x length / (end - start)).
   const int32_t length = blockLength_;
-  const double ratio =
-      end > start ? static_cast<double>(length) / static_cast<double>(end - start) : 0.0;
+  const uint64_t span = end > start ? end - start : 0;
   int32_t pos = 0;
   while (haveCurrent) {
     // A record that is incomplete or older than its predecessor ends the
@@ -239,9 +241,13 @@ void CSoundChannel::ConvertLog(int32_t sampleRate) {
 
     const uint64_t offset = current.time - start;
     if (!lastValid || current.time != lastTime) {
-      double target = static_cast<double>(offset) * ratio;
-      if (!(target < static_cast<double>(length))) target = static_cast<double>(length);
-      int32_t count = static_cast<int32_t>(target) - pos;
+      int32_t target = 0;
+      if (span > 0) {
+        target = offset >= span ? length
+                                : static_cast<int32_t>(soundmath::ScaleDown(
+                                      offset, static_cast<uint64_t>(length), span));
+      }
+      int32_t count = target - pos;
       // A change at a new time always gets at least one sample.
       if (count <= 0) count = 1;
       if (count > length - pos) {

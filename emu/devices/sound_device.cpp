@@ -79,8 +79,7 @@ void CSoundDevice::BuildMenu(common::CMenu* menu, int32_t kind) {
   common::CMenu* sub = menu->AddItem(GetNameString());
   if (!sub) return;
   soundMenu_ = sub;
-  common::CMenu* enable = soundmenu::AddSwitchItem(sub, soundmenu::kTextEnableSound,
-                                                   &enableSound_, true);
+  common::CMenu* enable = sub->AddAtomicCheckItemById(soundmenu::kTextEnableSound, &enableSound_);
   if (enable) sub->BindCheckToItem(enable, true);
   sub->AddSeparator();
   int32_t minRate = CSoundChannel::kDefaultMinRate;
@@ -98,10 +97,9 @@ void CSoundDevice::BuildMenu(common::CMenu* menu, int32_t kind) {
                         ? GetChannelCount()
                         : soundmenu::kEnableChannelTexts;
   for (int i = 0; i < count; ++i) {
-    common::CMenu* item = soundmenu::AddSwitchItem(sub, soundmenu::kTextEnableChannel0 + i,
-                                                   &channels_[static_cast<size_t>(i)]->EnableChannel(),
-                                                   true);
-    soundmenu::BindEnableToSwitch(item, &enableSound_, true);
+    common::CMenu* item = sub->AddAtomicCheckItemById(
+        soundmenu::kTextEnableChannel0 + i, &channels_[static_cast<size_t>(i)]->EnableChannel());
+    if (item) item->BindEnableToAtomic(&enableSound_, true);
   }
 }
 

@@ -1,9 +1,8 @@
 #pragma once
 // The sound-options menu items that the sound devices and the speaker share:
-// the text ids of their texts, the sound switches and the rate choice.
+// the text ids of their texts and the rate choice.
 #include <cstdint>
 
-#include "common/atomic_bool.h"
 #include "common/menu.h"
 
 namespace emu {
@@ -21,12 +20,6 @@ constexpr int32_t kTextSelectAll = 86;
 constexpr int32_t kTextClearAll = 87;
 constexpr int32_t kTextRate48000 = 89;  // then 44100, 22050 and 16000 Hz
 
-// A check item with the text of textId, checked while *variable == value,
-// that toggles the switch when chosen.
-common::CMenu* AddSwitchItem(common::CMenu* menu, int32_t textId, common::CAtomicBool* variable,
-                             bool value);
-// The item is enabled while *variable == value.
-bool BindEnableToSwitch(common::CMenu* item, common::CAtomicBool* variable, bool value);
 // The radio items of the "SoundFreq" choices 0..3 whose rate lies within
 // minRate..maxRate, in the order 48000, 44100, 22050, 16000 Hz, each enabled
 // while *running is false.

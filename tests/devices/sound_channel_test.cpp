@@ -2,7 +2,10 @@
 // block, start and rates.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstring>
+#include <deque>
+#include <thread>
 #include <vector>
 
 #include "devices/sound_rig.h"
@@ -280,4 +283,47 @@ TEST(SoundChannelSwitches, SwitchesReachTheSubclass) {
   channel.SetSoundSwitch(nullptr);
   deviceSwitch = false;
   EXPECT_TRUE(channel.Audible());
+}
+
+namespace {
+
+class CAtomicClockCpu : public frameworktest::CFakeCpu {
+ public:
+  int64_t GetCycles() override { return cycles.load(); }
+  std::atomic<int64_t> cycles{0};
+};
+
+}  // namespace
+
+// The CPU side logs while the stream side converts on another thread: every
+// record is replayed once, in order.
+TEST(SoundChannelThreads, LoggingAndConversionMayRunApart) {
+  CRecordingChannel* channel = new CRecordingChannel();
+  soundtest::CSoundRig rig(channel);
+  CAtomicClockCpu cpu;
+  rig.machine.cpu = &cpu;
+  ASSERT_TRUE(rig.Start());
+  constexpr int32_t kChanges = 20000;
+  std::atomic<bool> done{false};
+  std::thread logger([&] {
+    for (int32_t i = 1; i <= kChanges; ++i) {
+      cpu.cycles += 7;
+      channel->Change(i);
+    }
+    done = true;
+  });
+  std::deque<std::vector<int32_t>> blocks;
+  auto tick = [&] {
+    blocks.push_back(Block(kBlock));
+    int64_t value = 0;
+    emu::CSoundChannel::OnSoundEvent(channel, blocks.back().data(), kBlock, 0, 255, 50, &value);
+  };
+  while (!done) tick();
+  logger.join();
+  tick();
+  tick();
+  const std::vector<int32_t> values = channel->AppliedValues();
+  ASSERT_EQ(values.size(), static_cast<size_t>(kChanges));
+  for (int32_t i = 0; i < kChanges; ++i) ASSERT_EQ(values[static_cast<size_t>(i)], i + 1);
+  rig.Stop();
 }

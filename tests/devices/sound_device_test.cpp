@@ -163,11 +163,7 @@ TEST(SoundDeviceMenu, SoundOptionsFollowTheSwitches) {
     ASSERT_EQ(root.GetChildCount(), 1);
     common::CMenu* sub = root.GetChild(0);
     EXPECT_EQ(Narrow(sub->GetText()), "Chip");
-    std::vector<int32_t> ids;
-    for (int i = 0; i < sub->GetChildCount(); ++i) {
-      ids.push_back(sub->GetChild(i)->IsSeparator() ? -1 : sub->GetChild(i)->GetTextId());
-    }
-    EXPECT_EQ(ids, c.ids);
+    EXPECT_EQ(soundtest::MenuIds(sub), c.ids);
   }
 
   CTestDevice* device = new CTestDevice(2);

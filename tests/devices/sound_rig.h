@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "common/menu.h"
 #include "emu/framework/device.h"
 #include "emu/framework/event_bus.h"
 #include "emu/framework/sound_output.h"
@@ -85,6 +86,15 @@ inline std::vector<int32_t> Runs(std::initializer_list<std::pair<int32_t, int32_
   for (const auto& run : runs) samples.insert(samples.end(), static_cast<size_t>(run.second),
                                               run.first);
   return samples;
+}
+
+// The text ids of a menu's items, -1 for a separator.
+inline std::vector<int32_t> MenuIds(const common::CMenu* menu) {
+  std::vector<int32_t> ids;
+  for (int i = 0; i < menu->GetChildCount(); ++i) {
+    ids.push_back(menu->GetChild(i)->IsSeparator() ? -1 : menu->GetChild(i)->GetTextId());
+  }
+  return ids;
 }
 
 }  // namespace soundtest
