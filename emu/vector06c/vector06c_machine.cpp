@@ -8,7 +8,9 @@
 #include "emu/devices/fdc_wd179x.h"
 #include "emu/devices/pit_i8253.h"
 #include "emu/devices/ppi_i8255.h"
+#include "emu/devices/psg_ay3891x.h"
 #include "emu/devices/ram_disk.h"
+#include "emu/devices/speaker.h"
 #include "emu/devices/vector_keyboard.h"
 #include "emu/devices/vector_video.h"
 #include "emu/framework/drive_manager.h"
@@ -95,6 +97,8 @@ bool CVector06cMachine::AddDevice(T* device, const char* name, const char* short
 void CVector06cMachine::ForgetDevices() {
   cpu_ = nullptr;
   pit_ = nullptr;
+  speaker_ = nullptr;
+  ay_ = nullptr;
   ppi1_ = ppi2_ = nullptr;
   video_ = nullptr;
   keyboard_ = nullptr;
@@ -144,6 +148,9 @@ bool CVector06cMachine::CreateParts() {
     channel->KeepShapeOnSameCount = true;
   }
   pit_->AddModePort(0x08);
+
+  if (!AddDevice(new CSpeaker(), "Speaker", nullptr, &speaker_)) return false;
+  if (!AddDevice(new CPsgAy3891x(), "AY-3-891x", nullptr, &ay_)) return false;
 
   if (!AddDevice(new CPpiI8255(), "PPI_1 I8255", "PPI_1", &ppi1_)) return false;
   if (!AddDevice(new CPpiI8255(), "PPI_2 I8255", "PPI_2", &ppi2_)) return false;

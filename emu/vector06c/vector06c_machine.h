@@ -48,7 +48,9 @@ class CExternalRom;
 class CFdcWd179x;
 class CPitI8253;
 class CPpiI8255;
+class CPsgAy3891x;
 class CRamDisk;
+class CSpeaker;
 class CVector06cKeyboard;
 class CVideoDevice;
 
@@ -121,6 +123,8 @@ class CVector06cMachine : public CComputer {
   CVideoDevice* GetVideo() const { return video_; }
   CVector06cKeyboard* GetKeyboard() const { return keyboard_; }
   CPitI8253* GetPit() const { return pit_; }
+  CSpeaker* GetSpeaker() const { return speaker_; }
+  CPsgAy3891x* GetAy() const { return ay_; }
   CPpiI8255* GetPpi1() const { return ppi1_; }
   CPpiI8255* GetPpi2() const { return ppi2_; }
   CRamDisk* GetRamDisk() const { return ramDisk_; }
@@ -158,6 +162,8 @@ class CVector06cMachine : public CComputer {
   bool bootRomPagesMapped_ = false;
   CCpu8080Family* cpu_ = nullptr;
   CPitI8253* pit_ = nullptr;
+  CSpeaker* speaker_ = nullptr;
+  CPsgAy3891x* ay_ = nullptr;
   CPpiI8255* ppi1_ = nullptr;
   CPpiI8255* ppi2_ = nullptr;
   CVideoDevice* video_ = nullptr;

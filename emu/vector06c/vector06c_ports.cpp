@@ -5,6 +5,8 @@
 #include "common/value_map.h"
 #include "emu/devices/external_rom.h"
 #include "emu/devices/ppi_i8255.h"
+#include "emu/devices/psg_ay3891x.h"
+#include "emu/devices/speaker.h"
 #include "emu/devices/vector_keyboard.h"
 #include "emu/devices/vector_video.h"
 #include "emu/framework/port_map.h"
@@ -33,14 +35,13 @@ bool CVector06cMachine::InstallPortHooks() {
 
 bool CVector06cMachine::ReadPort(void* owner, uint32_t port, uint32_t size, void* destination,
                                  bool quiet) {
-  (void)owner;
-  (void)quiet;
   if (size != 1) return false;
+  CVector06cMachine* self = static_cast<CVector06cMachine*>(owner);
   switch (port & 0xFF) {
     case 0x14:
     case 0x15:
       // The AY's data register.
-      *static_cast<uint8_t*>(destination) = 0xFF;
+      *static_cast<uint8_t*>(destination) = self->ay_ ? self->ay_->ReadData(quiet) : 0xFF;
       return true;
     default:
       *static_cast<uint8_t*>(destination) = 0;
@@ -53,8 +54,11 @@ bool CVector06cMachine::WritePort(void* owner, uint32_t port, uint32_t size, con
   CVector06cMachine* self = static_cast<CVector06cMachine*>(owner);
   const uint8_t value = *static_cast<const uint8_t*>(source);
   switch (port & 0xFF) {
-    case 0x14:  // the AY's data register
-    case 0x15:  // the AY's register index
+    case 0x14:
+      if (self->ay_) self->ay_->WriteData(value);
+      return true;
+    case 0x15:
+      if (self->ay_) self->ay_->WriteIndex(value);
       return true;
     case 0x85:
       if (CRenderer* renderer = self->video_ ? self->video_->GetRenderer() : nullptr) {
@@ -119,6 +123,7 @@ bool CVector06cMachine::WritePpiPort(void* owner, uint32_t port, uint32_t size,
   const uint8_t value = *static_cast<const uint8_t*>(source);
   switch (port & 0xFF) {
     case 0x01:  // PPI_1 C: bit 0 the speaker, low = level 1
+      if (self->speaker_) self->speaker_->SetLevel((value & 1) == 0);
       return true;
     case 0x02:  // PPI_1 B: border colour and screen mode
       if (self->video_) self->video_->WriteBorderRegister(value);

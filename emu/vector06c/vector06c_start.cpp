@@ -10,6 +10,7 @@
 #include "emu/cpu/cpu_8080family.h"
 #include "emu/devices/fdc_wd179x.h"
 #include "emu/devices/pit_i8253.h"
+#include "emu/devices/psg_ay3891x.h"
 #include "emu/framework/drive_manager.h"
 #include "emu/framework/interrupt_service.h"
 #include "emu/framework/memory_map.h"
@@ -47,6 +48,7 @@ bool CVector06cMachine::Start(int32_t* busRate) {
   interrupts->AddSource(this, &CVector06cMachine::AcknowledgeInterrupt,
                         &CVector06cMachine::RaiseInterrupt, nullptr);
   if (!memory->SetPageAccess(3, 0, kRamSize / CMemoryMap::kPageSize)) return false;
+  if (ay_ && !ay_->SetClock(kAyClock)) return false;
   if (!InstallPortHooks()) return false;
   ports->SetCommonMask(0xFF);
 

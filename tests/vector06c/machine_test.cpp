@@ -12,6 +12,8 @@
 #include "emu/cpu/z80.h"
 #include "emu/devices/pit_i8253.h"
 #include "emu/devices/ppi_i8255.h"
+#include "emu/devices/psg_ay3891x.h"
+#include "emu/devices/speaker.h"
 #include "emu/devices/ram_disk.h"
 #include "emu/devices/external_rom.h"
 #include "emu/devices/fdc_wd179x.h"
@@ -80,9 +82,10 @@ TEST(VectorMachine, TheModelsFollowOneAnotherWithTheirNamesAndIds) {
 TEST(VectorMachine, CreatePartsAddsTheDevicesInTheirOrder) {
   CVectorRig rig(2);
   const Texts names = {"CPU I8080",    "Video Device", "Keyboard",       "PIT I8253",
-                       "PPI_1 I8255",  "PPI_2 I8255",  "RAM Disk (EDD)", "External ROM",
-                       "FDC WD179X"};
-  const Texts ids = {"CPU", "VID", "KEYB", "PIT", "PPI_1", "PPI_2", "EDD", "EXTROM", "FDC"};
+                       "Speaker",      "AY-3-891x",    "PPI_1 I8255",    "PPI_2 I8255",
+                       "RAM Disk (EDD)", "External ROM", "FDC WD179X"};
+  const Texts ids = {"CPU",   "VID",   "KEYB", "PIT",    "SPEAKER", "AY-3",
+                     "PPI_1", "PPI_2", "EDD",  "EXTROM", "FDC"};
   ASSERT_EQ(rig.machine.GetChildCount(), static_cast<int>(names.size()));
   for (int i = 0; i < rig.machine.GetChildCount(); ++i) {
     EXPECT_EQ(Name(rig.machine.GetChild(i)), names[static_cast<size_t>(i)]);
@@ -104,6 +107,10 @@ TEST(VectorMachine, CreatePartsAddsTheDevicesInTheirOrder) {
     EXPECT_TRUE(channel->SNDG);
     EXPECT_TRUE(channel->KeepShapeOnSameCount);
   }
+  EXPECT_EQ(Name(rig.machine.GetSpeaker()), "Speaker");
+  EXPECT_EQ(ShortId(rig.machine.GetSpeaker()), "SPEAKER");
+  EXPECT_EQ(Name(rig.machine.GetAy()), "AY-3-891x");
+  EXPECT_EQ(ShortId(rig.machine.GetAy()), "AY-3");
   EXPECT_TRUE(rig.machine.GetPpi1()->IsReversed());
   EXPECT_EQ(rig.machine.GetPpi1()->GetBasePort(), 0x00);
   EXPECT_EQ(rig.machine.GetPpi2()->GetBasePort(), 0x04);
@@ -192,7 +199,7 @@ TEST(VectorMachine, CreatingThePartsAgainReplacesTheDevices) {
   EXPECT_EQ(rig.machine.GetChildCount(), 0);
   ASSERT_TRUE(rig.machine.CreateParts());
   ASSERT_TRUE(rig.machine.CreateParts());
-  EXPECT_EQ(rig.machine.GetChildCount(), 9);
+  EXPECT_EQ(rig.machine.GetChildCount(), 11);
   EXPECT_EQ(rig.machine.GetFdc()->GetDriveCount(), 2);
   EXPECT_EQ(rig.machine.GetCpuCount(), 1);
   rig.machine.AttachRenderer(&rig.renderer);

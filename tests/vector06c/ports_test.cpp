@@ -11,6 +11,8 @@
 #include "emu/devices/external_rom.h"
 #include "emu/devices/pit_i8253.h"
 #include "emu/devices/ppi_i8255.h"
+#include "emu/devices/psg_ay3891x.h"
+#include "emu/devices/speaker.h"
 #include "emu/devices/ram_disk.h"
 #include "emu/devices/vector_keyboard.h"
 #include "emu/devices/vector_video.h"
@@ -240,4 +242,38 @@ TEST(VectorPorts, TheClockTextNamesTheGraphicsModeWhileTheVideoRuns) {
   rig.Out(0x02, 0x10);
   rig.machine.GetClockText(text, false);
   EXPECT_STREQ(text.GetAnsi(), "CPU I8080=3.00 MHz, GRAPH=512x256x4");
+}
+
+TEST(VectorPorts, TheAyBehindItsIndexAndDataPorts) {
+  CStartedRig rig;
+  emu::CPsgAy3891x* ay = rig.machine.GetAy();
+  EXPECT_EQ(ay->GetBaseFrequency(), 110838);  // 1,773,400 Hz / 16, rounded
+  rig.Out(0x15, 0x01);
+  rig.Out(0x14, 0x0A);
+  rig.Out(0x15, 0x08);
+  rig.Out(0x14, 0x1F);
+  EXPECT_EQ(ay->GetRegister(1), 0x0A);
+  EXPECT_EQ(ay->GetRegister(8), 0x1F);
+  EXPECT_EQ(ay->GetRegisterIndex(), 8);
+  // Both ports read the data register.
+  EXPECT_EQ(rig.In(0x14), 0x1F);
+  EXPECT_EQ(rig.In(0x15), 0x1F);
+  rig.Out(0x15, 0x01);
+  EXPECT_EQ(rig.In(0x14), 0x0A);
+}
+
+TEST(VectorPorts, PortCBit0IsTheSpeakerLow) {
+  CStartedRig rig;
+  emu::CSpeaker* speaker = rig.machine.GetSpeaker();
+  rig.Out(0x01, 0x00);
+  EXPECT_TRUE(speaker->GetLevel());
+  rig.Out(0x01, 0xFE);  // bits 1-7 are not the speaker's
+  EXPECT_TRUE(speaker->GetLevel());
+  rig.Out(0x01, 0x01);
+  EXPECT_FALSE(speaker->GetLevel());
+  // Through the bit set/reset of port C as well.
+  rig.Out(0x00, 0x00);  // bit 0 of C := 0
+  EXPECT_TRUE(speaker->GetLevel());
+  rig.Out(0x00, 0x01);
+  EXPECT_FALSE(speaker->GetLevel());
 }

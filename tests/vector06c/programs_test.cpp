@@ -21,6 +21,11 @@ const char* const kScroll = QEL_ASM_SCROLL;
 #else
 const char* const kScroll = nullptr;
 #endif
+#ifdef QEL_ASM_AY_TONE
+const char* const kAyTone = QEL_ASM_AY_TONE;
+#else
+const char* const kAyTone = nullptr;
+#endif
 #ifdef QEL_ASM_TIMER_TONE
 const char* const kTimerTone = QEL_ASM_TIMER_TONE;
 #else
@@ -126,4 +131,15 @@ TEST(VectorPrograms, TheTimerPlaysItsToneAtTheProgrammedPitch) {
   ASSERT_GT(track.size(), 40000u);
   // Count 1500 of the 1.5 MHz channel clock in mode 3: 1000 Hz.
   EXPECT_NEAR(Pitch(track, emu::CSoundCapture::kTrackRate), 1000.0, 5.0);
+}
+
+TEST(VectorPrograms, TheAyPlaysItsToneAtTheProgrammedPitch) {
+  if (!kAyTone) GTEST_SKIP() << "ay_tone.asm was not assembled (no pasmo)";
+  CProgramRun run;
+  ASSERT_TRUE(run.Run(kAyTone, 100));
+  const std::vector<int16_t> track = run.session.Capture().GetTrack();
+  ASSERT_GT(track.size(), 40000u);
+  // Tone period 111 at 1,773,400 Hz / 16: 998.5 Hz.
+  const double expected = 1773400.0 / 16 / 111;
+  EXPECT_NEAR(Pitch(track, emu::CSoundCapture::kTrackRate), expected, expected * 0.005);
 }

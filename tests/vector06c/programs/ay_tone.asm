@@ -1,5 +1,6 @@
-; Plays a tone of channel A of the AY at the full level: tone period 111
-; (110,838 Hz / 16 / 111 = 62.4 Hz... see the test), noise off, then waits.
+; Plays a tone on channel A of the AY at the full level and waits: tone
+; period 111 at the chip's 1,773,400 Hz clock, 1,773,400 / 16 / 111 =
+; 998.5 Hz; noise and the other two tones off.
 ; Loaded at 0100h as a ROM image. 8080 instructions only, in Z80 mnemonics.
 
         org 0100h
@@ -23,4 +24,4 @@ idle:   halt
 
 ; R0-R13: channel A's tone period, B and C silent, noise and the tones of B
 ; and C off, A at level 15, no envelope.
-regs:   db 0, 0, 0, 0, 0, 0, 0, 3Eh, 0Fh, 0, 0, 0, 0, 0
+regs:   db 6Fh, 0, 0, 0, 0, 0, 0, 3Eh, 0Fh, 0, 0, 0, 0, 0
