@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "common/string.h"
+#include "common/value_map.h"
 #include "emu/cpu/i8080.h"
 #include "emu/cpu/z80.h"
 #include "emu/devices/pit_i8253.h"
@@ -213,4 +214,21 @@ TEST(VectorMachine, AMachineNeverStartedIsDeletedWhole) {
     ASSERT_TRUE(machine->CreateParts());
   }
   std::unique_ptr<CModelMachine> bare(new CModelMachine(2));
+}
+
+TEST(VectorMachine, TheUseZ80KeyIsBoundButChangesNothing) {
+  CVectorRig rig(0);
+  common::CValueMap settings;
+  EXPECT_TRUE(rig.machine.BindSettings(&settings, false));
+  EXPECT_NE(settings.FindValue(common::CAnsiString("UseZ80")), nullptr);
+  EXPECT_NE(settings.FindValue(common::CAnsiString("StretchScreen")), nullptr);
+  common::CValueMap basic;
+  EXPECT_TRUE(rig.machine.BindSettings(&basic, true));
+  EXPECT_EQ(basic.FindValue(common::CAnsiString("UseZ80")), nullptr);
+  // The devices' keys sit in nodes of their own names.
+  common::CValueMap tree;
+  ASSERT_TRUE(rig.machine.BuildSettingsTree(&tree, false));
+  EXPECT_NE(tree.FindSubMap(common::CAnsiString("PPI_1 I8255")), nullptr);
+  EXPECT_NE(tree.FindSubMap(common::CAnsiString("RAM Disk (EDD)")), nullptr);
+  EXPECT_NE(tree.FindSubMap(common::CAnsiString("External ROM")), nullptr);
 }
