@@ -145,6 +145,15 @@ int64_t CFileStream::WriteAt(const void* buffer, int64_t position, int64_t count
   return CFileStream::Write(buffer, count);
 }
 
+bool CFileStream::Flush() {
+  if (file_ == nullptr) return false;
+  // After a read nothing written waits: the switch to reading wrote it out.
+  if (lastAccess_ == Access::Read) return true;
+  if (std::fflush(file_) != 0) return false;
+  lastAccess_ = Access::None;  // a flush also ends the write direction
+  return true;
+}
+
 bool CFileStream::SetSize(int64_t size) {
   if (file_ == nullptr) return false;
   if (size == size_) return true;

@@ -16,6 +16,8 @@ int64_t CStream::WriteAt(const void* buffer, int64_t position, int64_t count) {
   return Write(buffer, count);
 }
 
+bool CStream::Flush() { return true; }
+
 bool WriteText(CStream& stream, const char* text) {
   if (text == nullptr || *text == '\0') return true;
   const int64_t length = static_cast<int64_t>(std::strlen(text));

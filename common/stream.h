@@ -26,6 +26,10 @@ class CStream {
   // Seek, then Read or Write; 0 when the seek fails.
   virtual int64_t ReadAt(void* buffer, int64_t position, int64_t count);
   virtual int64_t WriteAt(const void* buffer, int64_t position, int64_t count);
+  // Hands the written bytes that the stream still holds to the system, so
+  // that they outlive a crash of the program; false when that fails. The
+  // base holds nothing back.
+  virtual bool Flush();
 };
 
 class CMemoryStream : public CStream {
@@ -100,6 +104,8 @@ class CFileStream : public CStream {
   int64_t Write(const void* buffer, int64_t count) override;
   int64_t ReadAt(void* buffer, int64_t position, int64_t count) override;
   int64_t WriteAt(const void* buffer, int64_t position, int64_t count) override;
+  // Writes what the C runtime buffers to the file (no sync to the disk).
+  bool Flush() override;
 
   // Creates the file for reading and writing. With overwrite an existing file
   // is truncated; without it, one that exists makes Create fail (a single

@@ -9,8 +9,13 @@ need=()
 have_pkg() { dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q "install ok installed"; }
 
 for p in cmake g++ make googletest pasmo mingw-w64 g++-mingw-w64-x86-64 g++-mingw-w64-i686 \
-         wine wine64 xvfb xauth; do
+         wine wine64 xvfb xauth xdotool imagemagick; do
   have_pkg "$p" || need+=("$p")
+done
+# Wine's OpenGL (and Direct3D) draws through Mesa on the test display.
+native="$(dpkg --print-architecture)"
+for p in libgl1 libglx-mesa0 libgl1-mesa-dri; do
+  have_pkg "$p:$native" || need+=("$p:$native")
 done
 
 i386_added=0
@@ -18,7 +23,10 @@ if ! dpkg --print-foreign-architectures | grep -qx i386; then
   $SUDO dpkg --add-architecture i386
   i386_added=1
 fi
-have_pkg wine32:i386 || need+=("wine32:i386")
+# 32-bit Wine draws through the 32-bit Mesa.
+for p in wine32 libgl1 libglx-mesa0 libgl1-mesa-dri; do
+  have_pkg "$p:i386" || need+=("$p:i386")
+done
 
 if [ ${#need[@]} -eq 0 ]; then
   exit 0

@@ -159,15 +159,23 @@ uint64_t CFloppyDrive::SectorOffset() const {
 
 bool CFloppyDrive::Position(uint64_t cylinder, uint64_t head, uint64_t sector) {
   if (cylinder >= cylinders_ || head >= heads_ || sector >= sectors_) return false;
-  bufferPosition_ = 0;
-  if (cylinder == cylinder_ && head == head_ && sector == sector_) return true;
+  if (cylinder == cylinder_ && head == head_ && sector == sector_) {
+    bufferPosition_ = 0;
+    return true;
+  }
   if (modified_) {
     if (writable_) {
-      if (!FlushSector()) return false;
+      if (!FlushSector()) {
+        // The sector held takes and gives no more bytes until the drive
+        // moves: those meant for the next sector must not land in it.
+        bufferPosition_ = static_cast<int32_t>(sectorSize_);
+        return false;
+      }
     } else {
       modified_ = false;  // nowhere to write it
     }
   }
+  bufferPosition_ = 0;
   cylinder_ = cylinder;
   head_ = head;
   sector_ = sector;
@@ -319,6 +327,9 @@ bool CFloppyDrive::FlushSector() {
     media_->writeActivity = true;
   }
   if (put < size) return false;
+  // Handed to the system at once, so that a crash of the program after the
+  // write-back cannot lose the sector.
+  if (!media_->image.Flush()) return false;
   modified_ = false;
   return true;
 }

@@ -69,9 +69,11 @@ class CFloppyDrive : public CDevice {
   // the host; an image the host refuses is reported and never touched.
   void AttachImage(CDrive* media);
 
-  // ---- Moves: false, with nothing changed, outside the geometry or when a
-  // modified sector cannot be written back first. Each sets the buffer
-  // position to 0.
+  // ---- Moves: false outside the geometry, with nothing changed; false when
+  // a modified sector cannot be written back first, the drive staying where
+  // it is with its buffer position at the sector end, so that the sector
+  // takes no byte meant for the next one. A move that succeeds sets the
+  // buffer position to 0.
   bool Position(uint64_t cylinder, uint64_t head, uint64_t sector);
   bool SeekTrack(uint64_t cylinder);
   bool SetHead(uint64_t head);
@@ -95,6 +97,8 @@ class CFloppyDrive : public CDevice {
   void DropSector();
 
   // ---- Timed moves (no caller in this system) -------------------------------
+  // false while the seek state is not idle: a seek runs, or one ended that
+  // no seek-complete call reported (its outcome stays until stop or start).
   bool StartSeek(uint64_t cylinder);
   bool StartRead(uint64_t bytes);
   void SetCalls(SeekCompleteCall seekComplete, ReadDataCall readData, void* context);

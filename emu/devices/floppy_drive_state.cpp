@@ -62,11 +62,13 @@ bool CFloppyDrive::CheckLoaded(const Loaded& state) const {
       return false;
     }
     // Within the image, or the geometry the host grants it (a short image
-    // whose missing end reads as zeros).
+    // whose missing end reads as zeros). A geometry the drive works with
+    // must be the host's: the same size in another layout would put every
+    // sector at another offset of the user's disk.
     uint64_t bytes = 0;
     const bool fits = Multiply(g.cylinders, g.heads, &bytes) && Multiply(bytes, g.sectors, &bytes) &&
                       Multiply(bytes, g.sectorSize, &bytes) && bytes <= state.imageSize;
-    if (!fits) {
+    if (!fits || (state.accepted && host_)) {
       Geometry granted;
       CDriveHost* host = host_;
       if (!host || !host->GetGeometry(number_, false, &granted.cylinders, &granted.heads,

@@ -20,7 +20,8 @@ void CFloppyDrive::RegisterEventNames() {
 }
 
 bool CFloppyDrive::StartSeek(uint64_t cylinder) {
-  if (seekState_ == kSeekOutwards || seekState_ == kSeekInwards || !eventBus_) return false;
+  // Also a finished seek that no host was told of holds its outcome.
+  if (seekState_ != kSeekIdle || !eventBus_) return false;
   seekTarget_ = cylinder;
   seekState_ = cylinder < cylinder_ ? kSeekOutwards : kSeekInwards;
   ++seekTag_;

@@ -51,6 +51,8 @@ int64_t CStreamProxy::WriteAt(const void* buffer, int64_t position, int64_t coun
   return inner_->Write(buffer, count);
 }
 
+bool CStreamProxy::Flush() { return inner_ && inner_->Flush(); }
+
 // ---- The drive's image stream -------------------------------------------------
 
 // The file image is a member: the proxy only points at it.

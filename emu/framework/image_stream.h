@@ -58,6 +58,7 @@ class CStreamProxy : public CImageStreamBase {
   // Seek, then Read or Write of the inner stream; 0 when the seek fails.
   int64_t ReadAt(void* buffer, int64_t position, int64_t count) override;
   int64_t WriteAt(const void* buffer, int64_t position, int64_t count) override;
+  bool Flush() override;
 
   common::CStream* GetInnerStream() const { return inner_; }
 

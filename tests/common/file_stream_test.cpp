@@ -244,6 +244,32 @@ TEST_F(FileStreamTest, SetSizeWritesThroughDerivedWrite) {
   EXPECT_EQ(s.written, 3);
 }
 
+// Written bytes reach the file at a flush, while the stream stays open (a
+// second reader sees them); reading and writing go on after it.
+TEST_F(FileStreamTest, FlushHandsWrittenBytesToTheFile) {
+  WriteFile(u"flush.bin", "0123456789");
+  CFileStream s;
+  ASSERT_TRUE(s.Open(Path(u"flush.bin"), false));
+  EXPECT_EQ(s.WriteAt("AB", 2, 2), 2);
+  ASSERT_TRUE(s.Flush());
+  EXPECT_EQ(ReadFile(u"flush.bin"), "01AB456789");
+  EXPECT_EQ(s.Write("C", 1), 1);  // at position 4, right after the flush
+  ASSERT_TRUE(s.Flush());
+  EXPECT_EQ(ReadFile(u"flush.bin"), "01ABC56789");
+  char out[3] = {};
+  EXPECT_EQ(s.Read(out, 3), 3);  // a read right after a flush
+  EXPECT_EQ(std::string(out, 3), "567");
+  EXPECT_TRUE(s.Flush());  // nothing written since
+  EXPECT_EQ(s.WriteAt("D", 9, 1), 1);
+  EXPECT_TRUE(s.Flush());
+  EXPECT_EQ(ReadFile(u"flush.bin"), "01ABC5678D");
+  s.Close();
+  EXPECT_FALSE(s.Flush());
+
+  common::CMemoryStream memory;  // nothing held back
+  EXPECT_TRUE(memory.Flush());
+}
+
 TEST_F(FileStreamTest, NegativeCountsAndPositions) {
   CFileStream s;
   ASSERT_TRUE(s.Create(Path(u"neg.bin"), false));

@@ -191,6 +191,17 @@ TEST(FdcState, RefusedStatesLeaveTheControllerAndTheDrivesAsTheyWere) {
          s.drives[1].sectors = 1;
        }},
       {"geometry past the image", [](FdcState& s) { s.drives[1].cylinders = 81; }},
+      // The same size in another layout would put every sector at another
+      // offset of the user's disk.
+      {"another layout of the size", [](FdcState& s) {
+         s.drives[1].sectors = 10;
+         s.drives[1].sectorSize = 512;
+       }},
+      {"one side of the disk", [](FdcState& s) {
+         s.drives[1].cylinders = 160;
+         s.drives[1].heads = 1;
+         s.drives[1].head = 0;
+       }},
       {"geometry that overflows", [](FdcState& s) { s.drives[1].cylinders = uint64_t{1} << 60; }},
       {"accepted without geometry", [](FdcState& s) {
          s.drives[1].heads = s.drives[1].cylinders = 0;

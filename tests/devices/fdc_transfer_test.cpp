@@ -132,7 +132,9 @@ TEST(FdcTransfer, ASectorWriteReachesTheFileAtItsOffset) {
   }
   EXPECT_EQ(disk.rig.fdc->GetCommandState(), emu::CFdcWd179x::kIdle);
   EXPECT_EQ(disk.rig.In(CFdcRig::kStatus), 0x20);
-  // The finished command's sector is in the image at once.
+  // The finished command's sector is in the file at once: handed to the
+  // system, not left in the C runtime's buffer, where a crash would lose it.
+  EXPECT_TRUE(SameBytes(disk.rig.FileBytes(disk.path), expected));
   EXPECT_TRUE(SameBytes(ImageBytes(disk.rig.Media(0)), expected));
   EXPECT_TRUE(disk.rig.Media(0)->modified);
   disk.rig.Media(0)->Eject();
@@ -185,4 +187,31 @@ TEST(FdcTransfer, AProtectedDiskRefusesTheWriteCommandAndStaysAsItWas) {
   disk.rig.machine.Stop();
   disk.rig.Media(0)->Eject();
   EXPECT_TRUE(SameBytes(disk.rig.FileBytes(disk.path), before));
+}
+
+// A write-back that fails while a multi-sector write moves on (here the disk
+// turns protected behind the drive's back): the next sector's bytes must not
+// land in the sector still held, whose own bytes reach the file later.
+TEST(FdcTransfer, TheNextSectorsBytesNeverOverwriteASectorThatCouldNotBeWrittenBack) {
+  CDisk disk;
+  disk.Seek(2);
+  disk.rig.Out(CFdcRig::kSector, 1);
+  disk.rig.Out(CFdcRig::kCommand, 0xB0);
+  Bytes expected = disk.rig.FileBytes(disk.path);
+  for (int i = 0; i < 1024; ++i) disk.rig.Out(CFdcRig::kData, 0x11);
+  const uint64_t first = SectorOffset(2, 0, 0, 2, 5, 1024);
+  for (uint64_t i = first; i < first + 1024; ++i) expected[i] = 0x11;
+
+  emu::CDrive* media = disk.rig.Media(0);
+  media->writeProtected = true;
+  for (int i = 0; i < 1024; ++i) disk.rig.Out(CFdcRig::kData, 0x22);
+  emu::CFloppyDrive* drive = disk.rig.Drive(0);
+  EXPECT_EQ(drive->GetSector(), 0u);  // it could not move
+  EXPECT_TRUE(drive->IsModified());
+  EXPECT_EQ(disk.rig.fdc->GetBytesToDo(), 1024);  // no byte was taken
+
+  media->writeProtected = false;
+  disk.rig.machine.Stop();
+  media->Eject();
+  EXPECT_TRUE(SameBytes(disk.rig.FileBytes(disk.path), expected));
 }

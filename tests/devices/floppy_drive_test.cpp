@@ -131,7 +131,8 @@ TEST(FloppyDrive, TheSameSectorAgainStartsAtItsFirstByte) {
 
 // When a written byte reaches the file: at the move to another sector, at
 // stop, before a media change, at a state save, and when the drive is
-// destroyed while the machine still runs.
+// destroyed while the machine still runs. It is in the file at once, not
+// left in the C runtime's buffer, where a crash of the program would lose it.
 TEST(FloppyDrive, AWrittenSectorReachesTheFile) {
   struct Case {
     const char* name;
@@ -160,6 +161,7 @@ TEST(FloppyDrive, AWrittenSectorReachesTheFile) {
     expected[offset + 6] = 0x3C;
     EXPECT_FALSE(devicestest::SameBytes(ImageBytes(disk.rig.Media(0)), expected));  // buffered
     c.finish(disk);
+    EXPECT_TRUE(devicestest::SameBytes(disk.rig.FileBytes(disk.path), expected));
     if (disk.rig.Media(0)->image.IsOpen()) {
       EXPECT_TRUE(devicestest::SameBytes(ImageBytes(disk.rig.Media(0)), expected));
     }
@@ -327,6 +329,16 @@ TEST(FloppyDrive, ATimedSeekStepsOneCylinderPerTickAndReports) {
   timed.Steps(5);
   EXPECT_EQ(drive->GetCylinder(), 79u);
   EXPECT_EQ(timed.host->seeks, (std::vector<std::string>{"0 arrived", "0 failed"}));
+
+  // Without a host to tell, the outcome stays in the seek state, and no
+  // other seek starts over it.
+  drive->SetCalls(nullptr, nullptr, nullptr);
+  ASSERT_TRUE(drive->StartSeek(77));
+  timed.Steps(5);
+  EXPECT_EQ(drive->GetCylinder(), 77u);
+  EXPECT_EQ(drive->GetSeekState(), emu::CFloppyDrive::kSeekDone);
+  EXPECT_FALSE(drive->StartSeek(0));
+  EXPECT_EQ(timed.host->seeks.size(), 2u);
 }
 
 TEST(FloppyDrive, ATimedReadOffersTheSectorsInTurn) {
