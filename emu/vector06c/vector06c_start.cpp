@@ -93,6 +93,9 @@ uint32_t CVector06cMachine::BootRomPages() const {
 
 bool CVector06cMachine::SetBootRomMapped(bool mapped) {
   bootRomMapped_ = mapped;
+  // The opcode hook has nothing to do while the ROM is not mapped: without
+  // it a HLT loop runs at the core's own pace.
+  if (cpu_) cpu_->SetOpcodeHook(mapped ? &CVector06cMachine::OnOpcode : nullptr, this);
   // The handlers serve the pages only while the ROM overlays them, so that
   // the program below runs from plain RAM afterwards.
   CMemoryMap* memory = GetPartMemoryMap();
