@@ -63,8 +63,21 @@ bool CFileStream::Open(const CWideString& path, bool createIfMissing) {
     file = sys::FileOpenExclusive(name);
     writable = true;
   }
-  if (file == nullptr) return false;
+  return Adopt(file, writable, path);
+}
 
+bool CFileStream::OpenReadOnly(const CWideString& path) {
+  if (file_ != nullptr || path.IsEmpty()) return false;
+  return Adopt(sys::FileOpen(path.GetWide(), "rb"), false, path);
+}
+
+bool CFileStream::Sync() {
+  if (file_ == nullptr || !canWrite_) return false;
+  return CFileStream::Flush() && sys::FileSync(file_);
+}
+
+bool CFileStream::Adopt(FILE* file, bool writable, const CWideString& path) {
+  if (file == nullptr) return false;
   int64_t size = -1;
   if (sys::FileSeek(file, 0, SEEK_END)) size = sys::FileTell(file);
   if (size < 0 || !sys::FileSeek(file, 0, SEEK_SET)) {

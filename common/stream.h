@@ -114,6 +114,11 @@ class CFileStream : public CStream {
   // Opens read-write, else read-only, else (createIfMissing) creates it.
   // Folders and devices are refused.
   virtual bool Open(const CWideString& path, bool createIfMissing);
+  // Opens an existing file for reading only (for files that are only read).
+  bool OpenReadOnly(const CWideString& path);
+  // Flush, then has the system put the file's data on the disk; false when
+  // the stream is not open for writing or either step fails.
+  bool Sync();
   virtual void Close();
 
   // The path of the last successful Create or Open; kept after Close.
@@ -125,6 +130,9 @@ class CFileStream : public CStream {
   // back) on the same file; this makes it when the direction changes.
   void PrepareAccess(Access access);
   void Clear();
+  // Takes an opened file at position 0 with its size; false (the file
+  // closed) when the size cannot be found.
+  bool Adopt(FILE* file, bool writable, const CWideString& path);
 
   CPath fileName_;
   FILE* file_ = nullptr;

@@ -129,6 +129,9 @@ bool FileSeek(FILE* file, int64_t position, int origin);  // SEEK_SET, SEEK_CUR,
 int64_t FileTell(FILE* file);                              // -1 on failure
 int64_t FileSize(FILE* file);                              // -1 on failure; flushes first
 bool FileTruncate(FILE* file, int64_t size);               // flushes first
+// Has the system put the file's data on the disk (fsync; _commit); what the
+// C runtime buffers must have been flushed first.
+bool FileSync(FILE* file);
 
 enum class PathKind { Missing, File, Directory, Other };
 struct PathInfo {

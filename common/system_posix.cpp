@@ -634,6 +634,11 @@ bool FileTruncate(FILE* file, int64_t size) {
   return ftruncate(fileno(file), static_cast<off_t>(size)) == 0;
 }
 
+bool FileSync(FILE* file) {
+  if (file == nullptr) return false;
+  return fsync(fileno(file)) == 0;
+}
+
 bool PathStat(const WideChar* path, PathInfo* info) {
   PathInfo result;
   std::string name;

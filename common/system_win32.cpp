@@ -343,6 +343,11 @@ bool FileTruncate(FILE* file, int64_t size) {
   return _chsize_s(_fileno(file), size) == 0;
 }
 
+bool FileSync(FILE* file) {
+  if (file == nullptr) return false;
+  return _commit(_fileno(file)) == 0;
+}
+
 bool PathStat(const WideChar* path, PathInfo* info) {
   PathInfo result;
   WIN32_FILE_ATTRIBUTE_DATA data;

@@ -313,3 +313,50 @@ TEST_F(FileStreamTest, CyrillicFileName) {
   EXPECT_FALSE(common::FileExists(path));
   EXPECT_FALSE(std::filesystem::exists(FsPath(name)));
 }
+
+// A file opened only to be read cannot be written through the stream, even
+// when the file itself could be; a missing file or a folder is not opened.
+TEST_F(FileStreamTest, OpenReadOnlyReadsAndNeverWrites) {
+  WriteFile(u"state.bin", "QELSTATE");
+  CFileStream s;
+  ASSERT_TRUE(s.OpenReadOnly(Path(u"state.bin")));
+  EXPECT_TRUE(s.CanRead());
+  EXPECT_FALSE(s.CanWrite());
+  EXPECT_EQ(s.GetSize(), 8);
+  EXPECT_EQ(s.GetPosition(), 0);
+  const uint8_t bytes[] = {'X', 'Y'};
+  EXPECT_EQ(s.Write(bytes, 2), 0);
+  EXPECT_FALSE(s.Sync());
+  char text[9] = {};
+  EXPECT_EQ(s.Read(text, 8), 8);
+  EXPECT_STREQ(text, "QELSTATE");
+  EXPECT_FALSE(s.OpenReadOnly(Path(u"state.bin")));  // open already
+  s.Close();
+  EXPECT_EQ(ReadFile(u"state.bin"), "QELSTATE");
+
+  EXPECT_FALSE(s.OpenReadOnly(Path(u"missing.bin")));
+  EXPECT_FALSE(std::filesystem::exists(FsPath(u"missing.bin")));
+  std::filesystem::create_directory(FsPath(u"folder"));
+  EXPECT_FALSE(s.OpenReadOnly(Path(u"folder")));
+  EXPECT_FALSE(s.IsOpen());
+}
+
+// Sync puts everything written so far into the file (and on the disk) while
+// it stays open.
+TEST_F(FileStreamTest, SyncPutsTheWrittenBytesIntoTheFile) {
+  CFileStream s;
+  ASSERT_TRUE(s.Create(Path(u"flush.bin"), true));
+  const std::vector<uint8_t> bytes = Bytes(1, 100);
+  ASSERT_EQ(s.Write(bytes.data(), 100), 100);
+  ASSERT_TRUE(s.Sync());
+  EXPECT_EQ(std::filesystem::file_size(FsPath(u"flush.bin")), 100u);
+  // Reading and writing go on after it.
+  ASSERT_TRUE(s.Seek(98));
+  uint8_t tail[2] = {};
+  EXPECT_EQ(s.Read(tail, 2), 2);
+  EXPECT_EQ(tail[1], bytes[99]);
+  EXPECT_EQ(s.Write(bytes.data(), 10), 10);
+  s.Close();
+  EXPECT_EQ(std::filesystem::file_size(FsPath(u"flush.bin")), 110u);
+  EXPECT_FALSE(s.Sync());  // closed
+}
