@@ -154,6 +154,23 @@ TEST_F(Registry, SwitchingTheMachineStopsTheEmulationAndDoesNotStartIt) {
   // The registry shuts its cores down when it goes.
 }
 
+TEST_F(Registry, OnlyAListedMachineCanBeSwitchedTo) {
+  emu::CEmulatorRegistry registry(Factories());
+  emu::CEmuCore* core = nullptr;
+  // Without a core no core is made for an index without a machine.
+  for (int32_t index : {1, 3, -1}) {
+    EXPECT_FALSE(registry.SwitchMachine(core, index)) << index;
+    EXPECT_EQ(core, nullptr);
+  }
+  EXPECT_EQ(registry.GetCoreCount(), 0);
+  ASSERT_TRUE(registry.SwitchMachine(core, 2));
+  ASSERT_NE(core, nullptr);
+  EXPECT_EQ(core->GetConfigIndex(), 2);
+  for (int32_t index : {1, 3, -1}) EXPECT_FALSE(registry.SwitchMachine(core, index)) << index;
+  EXPECT_EQ(Name(core->GetMachine()->GetName()), "C");
+  EXPECT_EQ(registry.GetCoreCount(), 1);
+}
+
 TEST_F(Registry, ACoreThatIsNotListedIsStillShutDownAndDeleted) {
   emu::CEmulatorRegistry registry(Factories());
   emu::CEmuCore* listed = registry.CreateCore(0);
