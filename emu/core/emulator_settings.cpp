@@ -23,6 +23,30 @@ constexpr int32_t kSyncFrequencyChoices = 5;
 
 std::string Text(const common::CAnsiString& text) { return std::string(text.GetAnsi()); }
 
+const char* NameOf(CSoundOutput* output) { return output->GetName(); }
+const char* NameOf(CRenderer* renderer) { return renderer->GetName(); }
+
+// The first entry of the list whose name is the text (byte for byte), else
+// the fallback entry; the text becomes that entry's name. Without that
+// entry: 0, and the text stays.
+template <class T>
+int32_t SelectByName(const std::vector<T*>& list, common::CAnsiString& name, int32_t fallback) {
+  int32_t selected = fallback;
+  if (!name.IsEmpty()) {
+    for (size_t i = 0; i < list.size(); ++i) {
+      const char* entry = NameOf(list[i]);
+      if (name.CompareAnsi(entry ? entry : "") == 0) {
+        selected = static_cast<int32_t>(i);
+        break;
+      }
+    }
+  }
+  if (selected < 0 || selected >= static_cast<int32_t>(list.size())) return 0;
+  const char* entry = NameOf(list[static_cast<size_t>(selected)]);
+  name.AssignAnsi(entry ? entry : "");
+  return selected;
+}
+
 }  // namespace
 
 common::CValueMap* CEmulatorRegistry::BuildSettingsMap() {
@@ -107,37 +131,9 @@ void CEmulatorRegistry::CorrectSettings() {
   if (guiLanguage < 0 || guiLanguage > 1 || !common::GetLanguageName(guiLanguage)) guiLanguage = 0;
   common::SelectLanguage(guiLanguage);
 
-  selectedSoundOutput_ = GetSoundOutputCount() - 1;
-  if (!emuDefaultSound.IsEmpty()) {
-    for (int32_t i = 0; i < GetSoundOutputCount(); ++i) {
-      const char* name = soundOutputs_[static_cast<size_t>(i)]->GetName();
-      if (emuDefaultSound.CompareAnsi(name ? name : "") == 0) {
-        selectedSoundOutput_ = i;
-        break;
-      }
-    }
-  }
-  if (CSoundOutput* output = GetSoundOutput(selectedSoundOutput_)) {
-    emuDefaultSound.AssignAnsi(output->GetName() ? output->GetName() : "");
-  } else {
-    selectedSoundOutput_ = 0;
-  }
-
-  selectedRenderer_ = 0;
-  if (!emuDefaultScreen.IsEmpty()) {
-    for (int32_t i = 0; i < GetRendererCount(); ++i) {
-      const char* name = renderers_[static_cast<size_t>(i)]->GetName();
-      if (emuDefaultScreen.CompareAnsi(name ? name : "") == 0) {
-        selectedRenderer_ = i;
-        break;
-      }
-    }
-  }
-  if (CRenderer* renderer = GetRenderer(selectedRenderer_)) {
-    emuDefaultScreen.AssignAnsi(renderer->GetName() ? renderer->GetName() : "");
-  } else {
-    selectedRenderer_ = 0;
-  }
+  // The named entry, else the first choice; the name follows the entry.
+  selectedSoundOutput_ = SelectByName(soundOutputs_, emuDefaultSound, GetSoundOutputCount() - 1);
+  selectedRenderer_ = SelectByName(renderers_, emuDefaultScreen, 0);
 }
 
 bool CEmulatorRegistry::LoadSettings() {

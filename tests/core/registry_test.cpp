@@ -18,16 +18,6 @@ class CUnavailableRenderer : public emu::CMemoryRenderer {
   bool IsAvailable() override { return false; }
 };
 
-class CNamedOutput : public emu::CSoundOutput {
- public:
-  explicit CNamedOutput(const char* name) : name_(name) {}
-  const char* GetName() override { return name_; }
-  emu::CSoundOutput* Clone() override { return new CNamedOutput(name_); }
-
- private:
-  const char* name_;
-};
-
 // Models "A", an empty entry in place of "B", "C"; then "A" again, where
 // the walk ends.
 emu::CComputer* ModelChain() {
@@ -41,8 +31,8 @@ emu::CRegistryFactories Factories() {
   factories.firstMachine = &ModelChain;
   factories.renderers = {[]() -> emu::CRenderer* { return new CUnavailableRenderer(); },
                          []() -> emu::CRenderer* { return new emu::CMemoryRenderer(); }};
-  factories.soundOutputs = {[]() -> emu::CSoundOutput* { return new CNamedOutput("One"); },
-                            []() -> emu::CSoundOutput* { return new CNamedOutput("Two"); }};
+  factories.soundOutputs = {[]() -> emu::CSoundOutput* { return new coretest::CNamedOutput("One"); },
+                            []() -> emu::CSoundOutput* { return new coretest::CNamedOutput("Two"); }};
   return factories;
 }
 

@@ -71,16 +71,6 @@ Bytes SettingsBytes(const std::vector<Bytes>& entries) {
 
 // ---- The registry -----------------------------------------------------------------
 
-class CNamedOutput : public emu::CSoundOutput {
- public:
-  explicit CNamedOutput(const char* name) : name_(name) {}
-  const char* GetName() override { return name_; }
-  emu::CSoundOutput* Clone() override { return new CNamedOutput(name_); }
-
- private:
-  const char* name_;
-};
-
 class CNamedRenderer : public emu::CMemoryRenderer {
  public:
   explicit CNamedRenderer(const char* name) : name_(name) {}
@@ -104,8 +94,8 @@ emu::CRegistryFactories Factories() {
   factories.firstMachine = &Models;
   factories.renderers = {[]() -> emu::CRenderer* { return new CNamedRenderer("Screen"); },
                          []() -> emu::CRenderer* { return new CNamedRenderer("Other"); }};
-  factories.soundOutputs = {[]() -> emu::CSoundOutput* { return new CNamedOutput("One"); },
-                            []() -> emu::CSoundOutput* { return new CNamedOutput("Two"); }};
+  factories.soundOutputs = {[]() -> emu::CSoundOutput* { return new coretest::CNamedOutput("One"); },
+                            []() -> emu::CSoundOutput* { return new coretest::CNamedOutput("Two"); }};
   return factories;
 }
 
