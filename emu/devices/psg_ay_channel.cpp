@@ -253,8 +253,12 @@ void CPsgAyChannel::ApplyChange(const void* data, const void* nextData, uint64_t
   }
 
   const bool restart = r && r->envelopeShape < 0;
-  const int32_t shape = !r ? envelope_.shape : restart ? (-r->envelopeShape) & 15
-                                                       : r->envelopeShape & 15;
+  // A restart request is the negated shape; negated unsigned, so that no
+  // logged value overflows.
+  const int32_t shape =
+      !r        ? envelope_.shape
+      : restart ? static_cast<int32_t>((0u - static_cast<uint32_t>(r->envelopeShape)) & 15)
+                : r->envelopeShape & 15;
   if (!r || restart || shape != envelope_.shape) {
     envelope_.shape = shape;
     RestartEnvelope();
@@ -338,12 +342,12 @@ void CPsgAyChannel::GenerateSamples(int32_t* out, int32_t count) {
       const int64_t span = envelope_.end - envelope_.start;
       const int32_t reload = envelope_.reload;
       for (int32_t i = 0; i < run; ++i) {
-        int32_t index = envelope_.start;
+        // Wide enough for a countdown beyond its reload (a loaded state).
+        int64_t index = envelope_.start;
         if (reload > 0 && span != 0) {
           const int64_t done = reload - (envelope_.countdown - i);
           // trunc(span x done / reload + 0.5), exactly.
-          index += static_cast<int32_t>((2 * span * done + reload) /
-                                        (2 * static_cast<int64_t>(reload)));
+          index += (2 * span * done + reload) / (2 * static_cast<int64_t>(reload));
         }
         out[i] = envelopeLevels_[index & mask];
       }

@@ -79,26 +79,39 @@ void CSoundCapture::AddBlock(int index, const uint8_t* bytes, int32_t size) {
   const int64_t count = size / width;
   stream.bytes.insert(stream.bytes.end(), bytes, bytes + size);
   ++blocks_;
-  for (int64_t k = 0; k < count; ++k) {
-    int32_t value;
-    if (width == 1) {
-      value = (static_cast<int32_t>(bytes[k]) - 128) * 256;
-    } else {
-      int16_t sample = 0;
-      std::memcpy(&sample, bytes + 2 * k, 2);
-      value = sample;
+  auto valueAt = [bytes, width](int64_t k) -> int32_t {
+    if (width == 1) return (static_cast<int32_t>(bytes[k]) - 128) * 256;
+    int16_t sample = 0;
+    std::memcpy(&sample, bytes + 2 * k, 2);
+    return sample;
+  };
+  // The track reaches the end of the block's last sample.
+  const int64_t end =
+      stream.trackStart + (stream.samples + count) * kTrackRate / stream.sampleRate;
+  if (end > static_cast<int64_t>(sums_.size())) {
+    sums_.resize(static_cast<size_t>(end), 0);
+    counts_.resize(static_cast<size_t>(end), 0);
+  }
+  if (stream.sampleRate == kTrackRate) {
+    // One track sample per sample.
+    const size_t from = static_cast<size_t>(stream.trackStart + stream.samples);
+    int32_t* sums = sums_.data() + from;
+    uint16_t* counts = counts_.data() + from;
+    for (int64_t k = 0; k < count; ++k) {
+      sums[k] += valueAt(k);
+      ++counts[k];
     }
-    // The sample plays from its own start to the next one's, in track time.
-    const int64_t n = stream.samples + k;
-    const int64_t from = stream.trackStart + n * kTrackRate / stream.sampleRate;
-    const int64_t to = stream.trackStart + (n + 1) * kTrackRate / stream.sampleRate;
-    if (to > static_cast<int64_t>(sums_.size())) {
-      sums_.resize(static_cast<size_t>(to), 0);
-      counts_.resize(static_cast<size_t>(to), 0);
-    }
-    for (int64_t j = from; j < to; ++j) {
-      sums_[static_cast<size_t>(j)] += value;
-      ++counts_[static_cast<size_t>(j)];
+  } else {
+    for (int64_t k = 0; k < count; ++k) {
+      const int32_t value = valueAt(k);
+      // The sample plays from its own start to the next one's, in track time.
+      const int64_t n = stream.samples + k;
+      const int64_t from = stream.trackStart + n * kTrackRate / stream.sampleRate;
+      const int64_t to = stream.trackStart + (n + 1) * kTrackRate / stream.sampleRate;
+      for (int64_t j = from; j < to; ++j) {
+        sums_[static_cast<size_t>(j)] += value;
+        ++counts_[static_cast<size_t>(j)];
+      }
     }
   }
   stream.samples += count;

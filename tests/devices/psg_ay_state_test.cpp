@@ -2,8 +2,11 @@
 // hand.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <climits>
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "devices/psg_ay_rig.h"
@@ -249,4 +252,71 @@ TEST(PsgAyState, HeldBackChangeIsTakenOverAfterALoad) {
   emu::CSoundChannel::OnSoundEvent(channel, b.data(), 882, 0, 255, 50, &value);
   EXPECT_EQ(channel->GetAppliedTonePeriod(), 0x134);
   EXPECT_EQ(channel->GetToneReload(), 61);  // floor(44100 / (2 x 110838) x 308 + 0.5)
+}
+
+// Values that a damaged or hand-made state can hold within the items' ranges
+// (a logged record is not range-checked, a countdown may exceed its reload)
+// still render levels of the channel's tables, without overflowing on the
+// way.
+TEST(PsgAyState, DamagedValuesStillRenderTheChannelsLevels) {
+  // A log 0 of one record at cycle 100: envelope mode, tone and noise off,
+  // and a restart request whose shape cannot be negated.
+  Bytes record = {100, 0, 0, 0, 0, 0, 0, 0, 36, 0, 0, 0, 0, 0, 0, 0};
+  const int32_t fields[9] = {1, 0x10, 1, 1, INT32_MIN, 1, 1, 0, 0};
+  for (int32_t field : fields) {
+    for (int k = 0; k < 4; ++k) record.push_back(static_cast<uint8_t>(field >> (8 * k)));
+  }
+  // An envelope countdown far beyond its reload of 1 on a falling ramp in
+  // envelope mode, tone and noise off and slow.
+  ChannelItems beyond = Busy();
+  beyond.toneHeld = false;
+  const std::pair<int, int32_t> settings[] = {
+      {9, 0x234},  {10, 1000}, {11, 1000}, {13, 1}, {15, 1000}, {16, 1000}, {18, 1},
+      {22, 1},     {23, 69273667}, {24, 31}, {25, 0}, {27, 1},
+  };
+  for (const auto& s : settings) beyond.values[static_cast<size_t>(s.first)] = s.second;
+
+  const struct {
+    const char* what;
+    Bytes bytes;
+  } cases[] = {
+      {"a logged restart of shape -2^31",
+       [&record] {
+         CBytes b;
+         b.DeviceChunks().Begin("_SNDCH").U8("VER", 0).I32("BFRQ", 110838).I32("BFID", 1);
+         b.I32("BFS0", static_cast<int32_t>(record.size()));
+         b.Blob("BFD0", record.data(), static_cast<uint32_t>(record.size()));
+         b.I32("BFS1", 0).U64("CSTR", 0).U64("CLSP", 0).U64("CLSC", ~0ull);
+         b.Bool("BCHN", false).End("_SNDCH");
+         AppendItems(b, Primed());
+         return b.data;
+       }()},
+      {"an envelope countdown of 69273667 with a reload of 1", ChannelData(beyond)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    emu::CPsgAyChannel* channel = new emu::CPsgAyChannel();
+    soundtest::CSoundRig rig(channel);
+    channel->SetBaseFrequency(110838);
+    ASSERT_TRUE(rig.Start());
+    // Two ticks before the load, so that no recomputation for a new output
+    // range follows it; the tick after it takes the block that the next one
+    // renders from the loaded state.
+    std::vector<int32_t> block(882), rendered(882, soundtest::kUntouched);
+    int64_t value = 0;
+    for (int64_t tick = 0; tick < 4; ++tick) {
+      if (tick == 2) {
+        ASSERT_TRUE(LoadData(*channel, c.bytes));
+      }
+      rig.cpu.cycles = tick * 60000;
+      std::vector<int32_t>& given = tick == 2 ? rendered : block;
+      emu::CSoundChannel::OnSoundEvent(channel, given.data(), 882, 0, 255, 50, &value);
+    }
+    std::vector<int32_t> levels;
+    for (int i = 0; i < 16; ++i) levels.push_back(channel->GetLevel(i));
+    for (int i = 0; i < 32; ++i) levels.push_back(channel->GetEnvelopeLevel(i));
+    for (int32_t sample : rendered) {
+      EXPECT_NE(std::find(levels.begin(), levels.end(), sample), levels.end()) << sample;
+    }
+  }
 }

@@ -1,0 +1,350 @@
+#include "tools/vector_run/headless_run.h"
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+
+#include "common/stream.h"
+#include "emu/cpu/cpu_8080family.h"
+#include "emu/framework/cpu_interface.h"
+#include "emu/framework/drive_manager.h"
+#include "emu/framework/event_bus.h"
+
+namespace vectorrun {
+namespace {
+
+std::string Narrow(const common::CPath& path) { return common::CAnsiString(path).GetAnsi(); }
+
+void PutLe(std::vector<uint8_t>& out, uint32_t value, int bytes) {
+  for (int i = 0; i < bytes; ++i) out.push_back(static_cast<uint8_t>(value >> (8 * i)));
+}
+
+// Writes the bytes to a temporary file beside the target, which then
+// replaces the target: a failed write leaves the target as it was.
+bool WriteWhole(const std::vector<uint8_t>& bytes, const common::CPath& path) {
+  common::CPath temporary(path);
+  temporary.AppendAnsi(".tmp");
+  bool written = false;
+  {
+    common::CFileStream file;
+    written = file.Create(common::CWideString(temporary), true) &&
+              file.Write(bytes.data(), static_cast<int64_t>(bytes.size())) ==
+                  static_cast<int64_t>(bytes.size());
+    file.Close();
+  }
+  if (written && common::ReplaceFile(temporary, path)) return true;
+  common::RemoveFile(temporary);
+  return false;
+}
+
+}  // namespace
+
+CHeadlessMachine::CHeadlessMachine() = default;
+
+CHeadlessMachine::~CHeadlessMachine() {
+  Stop();
+  if (machine_) machine_->DestroyParts();
+}
+
+bool CHeadlessMachine::Open(const CRunOptions& options, std::string* error) {
+  machine_.reset(emu::CVector06cMachine::CreateModel(options.model));
+  if (!machine_) {
+    *error = "there is no model " + std::to_string(options.model);
+    return false;
+  }
+  if (!options.data.IsEmpty()) {
+    if (!common::IsDirectory(options.data)) {
+      *error = "cannot find the data folder \"" + Narrow(options.data) + "\"";
+      return false;
+    }
+    common::OverrideProgramFolder(options.data, common::CPath("vector-run"), false);
+  }
+  machine_->SetConsole(&console_);
+  machine_->SetSoundOutput(&sound_);
+  if (!machine_->CreateParts()) {
+    *error = "cannot create the machine";
+    return false;
+  }
+  machine_->AttachRenderer(&renderer_);
+  if (!options.edd.IsEmpty() && options.model == emu::CVector06cMachine::kModelBios) {
+    *error = "the RAM disk image \"" + Narrow(options.edd) + "\" needs the model 02";
+    return false;
+  }
+  return Mount(emu::kDriveRom, options.rom, error) && Mount(emu::kDriveFdd, options.fdd, error) &&
+         Mount(emu::kDriveCart, options.edd, error);
+}
+
+bool CHeadlessMachine::Mount(int kind, const common::CPath& path, std::string* error) {
+  if (path.IsEmpty()) return true;
+  const std::string name = "\"" + Narrow(path) + "\"";
+  if (!common::FileExists(path)) {
+    *error = "cannot find " + name;
+    return false;
+  }
+  emu::CDrive* drive = machine_->GetPartDriveManager()->GetDrive(kind, 0);
+  if (!drive || !drive->Mount(path) || !drive->image.CanRead()) {
+    *error = "cannot read " + name;
+    return false;
+  }
+  const int64_t size = drive->image.GetSize();
+  if (size <= 0) {
+    *error = name + " is empty";
+    return false;
+  }
+  if (kind == emu::kDriveCart && size != 262144) {
+    *error = name + " is no RAM disk image: it holds " + std::to_string(size) +
+             " bytes, not 262144";
+    return false;
+  }
+  return true;
+}
+
+bool CHeadlessMachine::Start(std::string* error) {
+  emu::CEventBus* bus = machine_->GetPartEventBus();
+  bus->recording = true;
+  int32_t rate = 4000;
+  started_ = machine_->Start(&rate);
+  bus->recording = false;
+  if (!started_) {
+    // The last error, with the lines that continue it (a list of names).
+    std::string last;
+    bool continuing = false;
+    for (const std::string& line : TakeLines()) {
+      if (line.find("ERROR") != std::string::npos) {
+        last = line;
+        continuing = true;
+      } else if (continuing && !line.empty() && line[0] == ' ') {
+        const size_t text = line.find_first_not_of(' ');
+        if (!last.empty() && last.back() != ' ') last += ' ';
+        last += line.substr(text);
+      } else {
+        continuing = false;
+      }
+    }
+    *error = last.empty() ? std::string("the machine does not start") : last;
+    machine_->Stop();
+    return false;
+  }
+  loop_.Prepare(*machine_);
+  return true;
+}
+
+void CRunLoop::Prepare(emu::CVector06cMachine& machine) {
+  machine.SetBusFrequency(kBusRate, nullptr, true);
+  emu::ICpu* cpu = machine.GetCpu();
+  const int32_t perFiftieth = cpu->GetFrequency() / 50;
+  stepShare_ = perFiftieth / kTicksPerFiftieth;
+  stepRemainder_ = perFiftieth % kTicksPerFiftieth;
+  carry_ = 0;
+  cpu->StartEvents();
+  machine.RunBusEvents();
+}
+
+void CHeadlessMachine::Stop() {
+  if (started_ && machine_) machine_->Stop();
+  started_ = false;
+}
+
+int64_t CHeadlessMachine::GetCycles() {
+  emu::ICpu* cpu = machine_ ? machine_->GetCpu() : nullptr;
+  return cpu ? cpu->GetCycles() : 0;
+}
+
+void CRunLoop::RunFiftieth(emu::CVector06cMachine& machine) {
+  // The CPU base and the bus themselves, not through their interfaces: the
+  // loop runs 88,200 steps an emulated second.
+  emu::CCpu* cpu = machine.GetCore();
+  emu::CEventBus* bus = machine.GetPartEventBus();
+  int32_t spread = 0;
+  for (int32_t step = 0; step < kTicksPerFiftieth; ++step) {
+    // The fiftieth's cycles spread evenly over its steps.
+    int32_t budget = stepShare_ + carry_;
+    spread += stepRemainder_;
+    if (spread >= kTicksPerFiftieth) {
+      spread -= kTicksPerFiftieth;
+      ++budget;
+    }
+    while (budget > 0) {
+      const int32_t toEvent = cpu->cyclesToNextEvent;
+      if (toEvent < 1) {
+        cpu->RunEvents();
+        continue;
+      }
+      const int32_t used = cpu->Execute(budget < toEvent ? budget : toEvent);
+      cpu->cyclesToNextEvent = toEvent - used;
+      budget -= used;
+      if (used <= 0) break;
+    }
+    carry_ = budget < 0 ? budget : 0;
+    if (cpu->cyclesToNextEvent < 1) cpu->RunEvents();
+    bus->Tick();
+  }
+}
+
+std::vector<std::string> CHeadlessMachine::TakeLines() {
+  std::vector<std::string> lines;
+  console_.FlushPending();
+  for (int i = 0; i < console_.GetLineCount(); ++i) {
+    common::CAnsiString text;
+    uint32_t colour = 0;
+    console_.GetLine(i, text, &colour);
+    lines.emplace_back(text.GetAnsi());
+  }
+  console_.Clear();
+  return lines;
+}
+
+std::string SummaryLines(uint64_t frames, int64_t cycles, double emulated, double host) {
+  char text[256];
+  std::snprintf(text, sizeof text,
+                "frames: %llu\ncycles: %lld\nemulated seconds: %.3f\nhost seconds: %.3f\n"
+                "speed: %.1f\n",
+                static_cast<unsigned long long>(frames), static_cast<long long>(cycles), emulated,
+                host, host > 0 ? emulated / host : 0.0);
+  return text;
+}
+
+bool WriteFrameBmp(const emu::CFrameCopy& frame, const common::CPath& path) {
+  if (frame.width <= 0 || frame.height <= 0) return false;
+  const uint32_t rowBytes = static_cast<uint32_t>(frame.width) * 4;
+  const uint32_t pixelBytes = rowBytes * static_cast<uint32_t>(frame.height);
+  std::vector<uint8_t> bytes;
+  bytes.reserve(54 + pixelBytes);
+  bytes.push_back('B');
+  bytes.push_back('M');
+  PutLe(bytes, 54 + pixelBytes, 4);
+  PutLe(bytes, 0, 4);
+  PutLe(bytes, 54, 4);
+  PutLe(bytes, 40, 4);
+  PutLe(bytes, static_cast<uint32_t>(frame.width), 4);
+  PutLe(bytes, static_cast<uint32_t>(frame.height), 4);  // bottom-up rows
+  PutLe(bytes, 1, 2);
+  PutLe(bytes, 32, 2);
+  PutLe(bytes, 0, 4);  // no compression
+  PutLe(bytes, pixelBytes, 4);
+  PutLe(bytes, 2835, 4);  // 72 dpi
+  PutLe(bytes, 2835, 4);
+  PutLe(bytes, 0, 4);
+  PutLe(bytes, 0, 4);
+  for (int y = frame.height - 1; y >= 0; --y) {
+    for (int x = 0; x < frame.width; ++x) PutLe(bytes, frame.At(x, y), 4);  // B, G, R, A
+  }
+  return WriteWhole(bytes, path);
+}
+
+bool WriteWav(const std::vector<int16_t>& samples, int32_t rate, const common::CPath& path) {
+  const uint32_t dataBytes = static_cast<uint32_t>(samples.size() * 2);
+  std::vector<uint8_t> bytes;
+  bytes.reserve(44 + dataBytes);
+  for (char c : {'R', 'I', 'F', 'F'}) bytes.push_back(static_cast<uint8_t>(c));
+  PutLe(bytes, 36 + dataBytes, 4);
+  for (char c : {'W', 'A', 'V', 'E', 'f', 'm', 't', ' '}) bytes.push_back(static_cast<uint8_t>(c));
+  PutLe(bytes, 16, 4);
+  PutLe(bytes, 1, 2);  // PCM
+  PutLe(bytes, 1, 2);  // mono
+  PutLe(bytes, static_cast<uint32_t>(rate), 4);
+  PutLe(bytes, static_cast<uint32_t>(rate) * 2, 4);
+  PutLe(bytes, 2, 2);
+  PutLe(bytes, 16, 2);
+  for (char c : {'d', 'a', 't', 'a'}) bytes.push_back(static_cast<uint8_t>(c));
+  PutLe(bytes, dataBytes, 4);
+  for (int16_t sample : samples) PutLe(bytes, static_cast<uint16_t>(sample), 2);
+  return WriteWhole(bytes, path);
+}
+
+// ---- The command line ----------------------------------------------------------------
+
+namespace {
+
+constexpr double kMaxSeconds = 600;
+
+constexpr const char* kUsage =
+    "usage: vector-run [--model w|02] [--rom FILE] [--fdd FILE] [--edd FILE] [--data DIR]\n"
+    "                  [--seconds N] [--bmp OUT.bmp] [--wav OUT.wav]\n";
+
+int Problem(std::string* err, const std::string& line) {
+  *err = "vector-run: " + line + "\n";
+  return 2;
+}
+
+}  // namespace
+
+int RunCommandLine(const std::vector<std::string>& arguments, std::string* out,
+                   std::string* err) {
+  CRunOptions options;
+  double seconds = 10;
+  std::string bmp;
+  std::string wav;
+  for (size_t i = 0; i < arguments.size(); i += 2) {
+    const std::string& option = arguments[i];
+    if (i + 1 >= arguments.size()) {
+      *err = kUsage;
+      return 2;
+    }
+    const std::string& value = arguments[i + 1];
+    if (option == "--model" && (value == "w" || value == "02")) {
+      options.model = value == "w" ? emu::CVector06cMachine::kModelBios
+                                   : emu::CVector06cMachine::kModelBootRom;
+    } else if (option == "--rom") {
+      options.rom = common::CPath(value.c_str());
+    } else if (option == "--fdd") {
+      options.fdd = common::CPath(value.c_str());
+    } else if (option == "--edd") {
+      options.edd = common::CPath(value.c_str());
+    } else if (option == "--data") {
+      options.data = common::CPath(value.c_str());
+    } else if (option == "--seconds") {
+      char* end = nullptr;
+      seconds = std::strtod(value.c_str(), &end);
+      // The capture keeps every sound block: ten minutes hold about 350 MB.
+      if (!end || *end || !(seconds > 0) || seconds > kMaxSeconds) {
+        *err = kUsage;
+        return 2;
+      }
+    } else if (option == "--bmp" && !value.empty()) {
+      bmp = value;
+    } else if (option == "--wav" && !value.empty()) {
+      wav = value;
+    } else {
+      *err = kUsage;
+      return 2;
+    }
+  }
+
+  CHeadlessMachine run;
+  std::string error;
+  if (!run.Open(options, &error) || !run.Start(&error)) return Problem(err, error);
+  const int64_t fiftieths = static_cast<int64_t>(seconds * 50 + 0.5);
+  const auto begin = std::chrono::steady_clock::now();
+  if (wav.empty()) {
+    // Without a WAV to write the sound is dropped once a second.
+    for (int64_t done = 0; done < fiftieths; done += 50) {
+      run.RunFiftieths(fiftieths - done < 50 ? fiftieths - done : 50);
+      run.Capture().Clear();
+    }
+  } else {
+    run.RunFiftieths(fiftieths);
+  }
+  const double host =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
+  const uint64_t frames = run.GetFrames();
+  const int64_t cycles = run.GetCycles();
+  run.Stop();
+
+  emu::CFrameCopy frame;
+  if (!bmp.empty() && !run.Renderer().GetLastFrame(&frame)) {
+    return Problem(err, "no frame was drawn to write into \"" + bmp + "\"");
+  }
+  if (!bmp.empty() && !WriteFrameBmp(frame, common::CPath(bmp.c_str()))) {
+    return Problem(err, "cannot write \"" + bmp + "\"");
+  }
+  if (!wav.empty() &&
+      !WriteWav(run.Capture().GetTrack(), emu::CSoundCapture::kTrackRate,
+                common::CPath(wav.c_str()))) {
+    return Problem(err, "cannot write \"" + wav + "\"");
+  }
+  *out = SummaryLines(frames, cycles, static_cast<double>(fiftieths) / 50.0, host);
+  return 0;
+}
+
+}  // namespace vectorrun
