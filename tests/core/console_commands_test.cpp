@@ -447,4 +447,19 @@ TEST_F(ConsoleKeys, FunctionKeysRunTheirCommands) {
   EXPECT_EQ(coretest::ColouredLines(console()).back(), Line(InstructionLine()));
 }
 
+TEST_F(ConsoleKeys, EnterRunsTheLineTypedInTheConsole) {
+  for (int key : {gui::KeyA + ('I' - 'A'), gui::KeyA + ('N' - 'A'), gui::KeyA + ('F' - 'A'),
+                  gui::KeyA + ('O' - 'A')}) {
+    Press(key);
+  }
+  EXPECT_EQ(std::string(console().GetInputLine().GetAnsi()), "INFO");
+  Press(gui::KeyEnter);
+  EXPECT_EQ(coretest::ColouredLines(console()),
+            CTranscript{Line("Version: Release (with internal debugger support)")});
+  // In the emulation view the keys belong to the machine.
+  ASSERT_TRUE(core().StartEmulation(false, false));
+  Press(gui::KeyA);
+  EXPECT_EQ(std::string(console().GetInputLine().GetAnsi()), "INFO");
+}
+
 }  // namespace
