@@ -46,6 +46,10 @@ class CDialog : public gui::CDialog, public CNativeTitledWindow {
   HINSTANCE GetInstanceHandle() override { return instance_; }
 
   bool IsInModalLoop() const { return inModalLoop_; }
+  // Takes a window the system made as the dialog's window; with walkUp the
+  // window's ancestor just below the owner (the window a hook runs in may be
+  // a child of the dialog). False with walkUp while no owner is kept.
+  bool AttachToDialogWindow(HWND window, bool walkUp);
 
   static INT_PTR CALLBACK DialogProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 
