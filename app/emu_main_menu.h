@@ -40,7 +40,8 @@ class CEmuMainMenu : public gui::CMenuBar {
   bool MergeCoreMenus(bool keepItems, bool removeOnly);
   // Appends entries for the model's children to target, recursively.
   static bool AddModelItems(common::CMenu* model, gui::CMenu* target, bool submenuArgument);
-  // The Drives menu and the drive indicators.
+  // The Drives menu and the drive indicators, built afresh from the
+  // current machine's drives (true; false only without a Drives menu).
   bool BuildMediaMenus();
 
   // ---- Command callbacks -----------------------------------------------------
@@ -65,6 +66,11 @@ class CEmuMainMenu : public gui::CMenuBar {
   static bool OnStartupOption(gui::CMenuItem* item, int position, int kind, int data);
   static bool OnLanguage(gui::CMenuItem* item, int position, int kind, int data);
   static bool OnAbout(gui::CMenuItem* item, int position, int kind, int data);
+  // The entries of a drive's submenu; each holds the drive index.
+  static bool OnLoadFromFile(gui::CMenuItem* item, int position, int kind, int data);
+  static bool OnUnload(gui::CMenuItem* item, int position, int kind, int data);
+  static bool OnMountFromFolder(gui::CMenuItem* item, int position, int kind, int data);
+  static bool OnLatch(gui::CMenuItem* item, int position, int kind, int data);
 
   // Stores the enabled and checked values and pushes those that changed.
   static void SetState(gui::CMenuItem* item, bool enabled, bool checked);

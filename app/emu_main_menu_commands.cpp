@@ -378,31 +378,4 @@ bool CEmuMainMenu::OnLanguage(gui::CMenuItem* item, int, int kind, int) {
   return true;
 }
 
-// ---- State files and About -----------------------------------------------------------------
-
-bool CEmuMainMenu::OnSaveState(gui::CMenuItem* item, int, int kind, int) {
-  CContext c(item);
-  if (kind == gui::kMenuUpdate) {
-    SetEnabledState(item, !c.Pending() && c.core != nullptr && c.core->IsInLoop());
-    return true;
-  }
-  return false;
-}
-
-bool CEmuMainMenu::OnLoadState(gui::CMenuItem* item, int, int kind, int) {
-  CContext c(item);
-  if (kind == gui::kMenuUpdate) {
-    SetEnabledState(item, !c.Pending() && c.core != nullptr);
-    return true;
-  }
-  return false;
-}
-
-bool CEmuMainMenu::OnAbout(gui::CMenuItem*, int, int kind, int) {
-  // Stays enabled, also while the agreement is pending.
-  return kind == gui::kMenuUpdate;
-}
-
-bool CEmuMainMenu::BuildMediaMenus() { return true; }
-
 }  // namespace emu

@@ -169,8 +169,6 @@ void CEmuMainWindow::UpdateToolbar() {
   if (gui::CMenuBar* bar = GetMenuBar()) bar->ReloadText();
 }
 
-void CEmuMainWindow::UpdateMediaMenus(bool) {}
-
 // ---- Back-end reports ------------------------------------------------------------------
 
 void CEmuMainWindow::OnBackEndReport(void* context, const char* text) {

@@ -30,6 +30,9 @@
 #include "gui/windows/frame_window.h"
 
 namespace gui {
+namespace Windows {
+class CPanel;
+}  // namespace Windows
 class CMenuItem;
 class CPainter;
 class CWidget;
@@ -91,8 +94,22 @@ class CEmuMainWindow : public gui::Windows::CNativeFrameWindow {
   void DisableButton(EToolbarButton button);
   // Menu and toolbar texts again in the current language.
   void UpdateToolbar();
-  // The drive indicators' blinking and the Drives menu (force: rebuilt).
+  // The drive indicators' blinking: a drive the machine used since the last
+  // call flips between its normal and its lit frame, one no longer used
+  // returns to its normal frame (force: every indicator's frame anew).
   void UpdateMediaMenus(bool force);
+  // Every drive indicator's frame and tooltip anew.
+  void RefreshIndicators();
+  // The status indicator panel inside the toolbar, which the Drives menu
+  // fills with the drive indicators; null while there is none.
+  gui::Windows::CPanel* GetIndicatorPanel() const { return indicatorPanel_; }
+  void SetIndicatorPanel(gui::Windows::CPanel* panel) { indicatorPanel_ = panel; }
+  // A drive indicator's mouse: a right click toggles the latch, a double
+  // click loads an image (a folder with Ctrl held, where the drive allows it).
+  static bool OnIndicatorMouse(gui::CWidget* indicator, int x, int y, gui::MouseEvent event);
+  // A file that cannot be mounted or loaded: a message box with its name
+  // and the reason, over the window.
+  void ReportMediaError(const common::CWideString& text);
 
   // ---- Input -----------------------------------------------------------------
   static bool OnKey(gui::CWidget* widget, gui::KeyCode code, bool pressed);
@@ -112,6 +129,8 @@ class CEmuMainWindow : public gui::Windows::CNativeFrameWindow {
   void AdoptCore(CEmuCore* core);
   CEmuMainMenu* GetMainMenu() const;
   HWND GetScreenHandle() const { return screenWindow_; }
+  // The window's own title, without the status ("QELVector-06C Emulator").
+  const common::CAnsiString& GetTitleText() const { return title_; }
 
   bool IsMachineSwitching() const { return machineSwitching_; }
   void SetMachineSwitching(bool switching) { machineSwitching_ = switching; }
@@ -146,6 +165,7 @@ class CEmuMainWindow : public gui::Windows::CNativeFrameWindow {
   common::CAnsiString title_;
   CEmuCore* core_ = nullptr;  // owned by the registry
   HWND screenWindow_ = nullptr;
+  gui::Windows::CPanel* indicatorPanel_ = nullptr;  // the toolbar's
   bool machineSwitching_ = false;
   int32_t currentMachine_ = -1;
   bool consoleReset_ = false;

@@ -116,7 +116,7 @@ void CEmuMainWindow::SyncWithCore(bool force) {
     SetScreenCursor(0);
     ReleaseMouse();
   }
-  if (indicators) UpdateMediaMenus(false);
+  if (indicators) RefreshIndicators();
   if (gui::CMenuBar* bar = GetMenuBar()) bar->RefreshAll();
 }
 

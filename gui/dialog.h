@@ -22,6 +22,8 @@ constexpr int kPlaceCentredOverOwner = 1;
 constexpr int kMessageNoIcon = 0;
 constexpr int kMessageQuestion = 1;
 constexpr int kMessageInformation = 2;
+// A report: one OK button and the error icon.
+constexpr int kMessageError = 3;
 
 // Told once a dialog that Open ran has ended; the argument is the dialog.
 using DialogClosedCallback = void (*)(CWidget* dialog);

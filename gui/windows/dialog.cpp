@@ -225,6 +225,7 @@ bool CMessageBox::Run(CWidget* owner) {
   switch (GetStyle()) {
     case kMessageQuestion: params.dwStyle = MB_YESNO | MB_ICONQUESTION; break;
     case kMessageInformation: params.dwStyle = MB_YESNO | MB_ICONINFORMATION; break;
+    case kMessageError: params.dwStyle = MB_OK | MB_ICONERROR; break;
     default: params.dwStyle = MB_YESNO; break;
   }
   BeginRun(native);

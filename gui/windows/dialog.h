@@ -79,8 +79,9 @@ class CMessageBox : public gui::CMessageBox, public CDialog {
   bool Open(CWidget* owner, DialogClosedCallback closed, bool modal) override;
   bool DoModal(CWidget* owner) override;
   bool RunThen(CWidget* owner, DialogClosedCallback closed, bool modal) override;
-  // Shows the text with Yes and No buttons (and the style's icon); true
-  // when it was shown, GetResult then 1 for Yes and 3 for No.
+  // Shows the text with Yes and No buttons (and the style's icon), or with
+  // an OK button for the error style; true when it was shown, GetResult
+  // then 1 for Yes or OK and 3 for No.
   bool Run(CWidget* owner) override;
 };
 
