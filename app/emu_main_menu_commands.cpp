@@ -297,7 +297,7 @@ bool CEmuMainMenu::OnEmulationScreen(gui::CMenuItem* item, int, int kind, int) {
   }
   if (kind != gui::kMenuExecute || !c.Running() || !c.core->IsConsoleShown()) return false;
   c.core->ShowConsole(false, true);
-  c.window->Invalidate(0, 0, -1, -1);
+  c.window->InvalidateScreen();
   item->RefreshAll();
   return true;
 }

@@ -1,5 +1,7 @@
 #include "app/emu_main_window.h"
 
+#include <cmath>
+
 #include "app/emu_application.h"
 #include "app/emu_main_menu.h"
 #include "common/lock.h"
@@ -8,7 +10,10 @@
 #include "emu/core/emu_core.h"
 #include "emu/framework/sound_output_device.h"
 #include "emu/host/host_report.h"
+#include "gui/builtin_bitmaps.h"
 #include "gui/menu.h"
+#include "gui/windows/button.h"
+#include "gui/windows/panel.h"
 
 namespace emu {
 
@@ -17,6 +22,50 @@ namespace {
 constexpr int kMinimumWidth = 520;
 constexpr int kMinimumHeight = 390;
 constexpr int kMaximumHeight = 2048;
+
+// The toolbar's texts.
+constexpr int32_t kTextStart = 7;
+constexpr int32_t kTextStop = 8;
+constexpr int32_t kTextPause = 9;
+
+// The toolbar: 7.2 mm high; its buttons 16 mm wide, 8 mm from the left.
+constexpr int kToolbarHeightTenths = 72;
+constexpr int kButtonLeftMm = 8;
+constexpr int kButtonWidthMm = 16;
+constexpr int kButtonFontPoints = 10;
+constexpr int kButtonFontArial = 1;
+// Hidden first when the toolbar is too narrow.
+constexpr int kHideLast = 4;
+// The indicator panel at 96 dpi.
+constexpr int kIndicatorPanelWidth = 460;
+
+// A control added to a container, or deleted when it cannot be.
+template <typename T>
+T* AddTo(gui::CContainerBase* container, T* control) {
+  if (control == nullptr) return nullptr;
+  if (!container->AddChild(control)) {
+    delete control;
+    return nullptr;
+  }
+  return control;
+}
+
+// A thin etched line between toolbar buttons.
+gui::Windows::CPanel* MakeSeparator() {
+  auto* separator = new (std::nothrow)
+      gui::Windows::CPanel(0, 0, 2, 0, gui::DockLeft, gui::kEdgeEtched, true);
+  if (separator != nullptr) separator->SetBorders(true, false, false, false);
+  return separator;
+}
+
+// The indicator panel's width for the screen: 460 pixels at 96 dpi, to the
+// nearest pixel (halves away from zero).
+int IndicatorPanelWidth() {
+  if (!gui::g_guiDpiValid) return kIndicatorPanelWidth;
+  const int dpi = gui::g_screenDpiValid ? gui::g_screenDpiX : gui::g_guiDpiX;
+  const double width = dpi / 96.0 * kIndicatorPanelWidth;
+  return static_cast<int>(width >= 0 ? std::floor(width + 0.5) : std::ceil(width - 0.5));
+}
 
 }  // namespace
 
@@ -73,7 +122,7 @@ bool CEmuMainWindow::OnCreate() {
   SetTitle(common::CWideString(title_.GetWide()));
   KeyHandler() = &CEmuMainWindow::OnKey;
   clearOnPaint_ = true;
-  if (!BuildScreen()) return false;
+  if (!BuildToolbar() || !BuildScreen()) return false;
 
   if (core_ == nullptr) {
     // No core is no failure: the window runs without emulation.
@@ -87,8 +136,76 @@ bool CEmuMainWindow::OnCreate() {
   return true;
 }
 
+gui::Windows::CButton* CEmuMainWindow::GetButton(EToolbarButton button) const {
+  switch (button) {
+    case kStartButton: return startButton_;
+    case kPauseButton: return pauseButton_;
+    case kStopButton: return stopButton_;
+  }
+  return nullptr;
+}
+
+bool CEmuMainWindow::BuildToolbar() {
+  toolbar_ = AddTo(this, new (std::nothrow) gui::Windows::CPanel(
+                             gui::Bounds{0, 0, 0, kToolbarHeightTenths}, gui::DockTop,
+                             gui::kEdgeEtched, registry_.guiShowToolbar,
+                             gui::Unit::TenthsOfMillimetre));
+  if (toolbar_ == nullptr) return false;
+  struct CButtonPlan {
+    gui::Windows::CButton** field;
+    int32_t text;
+    gui::ButtonClickCallback click;
+    common::CImage* (*image)();
+    bool enabled;
+    int hidePriority;
+  };
+  const CButtonPlan plans[] = {
+      {&startButton_, kTextStart, &CEmuMainWindow::OnStartButton, &gui::LoadStartButtonImage, true,
+       0},
+      {&pauseButton_, kTextPause, &CEmuMainWindow::OnPauseButton, &gui::LoadPauseButtonImage,
+       false, kHideLast},
+      {&stopButton_, kTextStop, &CEmuMainWindow::OnStopButton, &gui::LoadStopButtonImage, false,
+       0},
+  };
+  for (const CButtonPlan& plan : plans) {
+    auto* button = AddTo(toolbar_, new (std::nothrow) gui::Windows::CButton(
+                                       gui::Bounds{kButtonLeftMm, 0, kButtonWidthMm, 0},
+                                       common::GetText(plan.text), gui::kButtonNoAction,
+                                       gui::AutoWidthLeft, true, gui::Unit::Millimetres));
+    if (button == nullptr) return false;
+    *plan.field = button;
+    button->ClickCallback = plan.click;
+    button->UserData() = this;
+    button->SetFlat(true);
+    button->SetFocusable(false);
+    button->SetImage(plan.image());
+    button->SetEraseBackground(true);
+    if (!plan.enabled) button->SetEnabled(false);
+    if (plan.hidePriority != 0) button->SetLayoutParameter(plan.hidePriority);
+    if (gui::CFontBase* font = button->Font()) {
+      font->SetSize(kButtonFontPoints);
+      font->SetFace(kButtonFontArial);
+      font->SetBoldItalic(false, false);
+    }
+    gui::Windows::CPanel* separator = AddTo(toolbar_, MakeSeparator());
+    if (separator == nullptr) return false;
+    if (plan.hidePriority != 0) separator->SetLayoutParameter(plan.hidePriority);
+  }
+  indicatorPanel_ = AddTo(toolbar_, new (std::nothrow) gui::Windows::CPanel(
+                                        0, 0, IndicatorPanelWidth(), 0, gui::AutoWidthLeft,
+                                        gui::kEdgeNone, true));
+  if (indicatorPanel_ == nullptr) return false;
+  indicatorPanel_->SetEraseBackground(true);
+  return true;
+}
+
 bool CEmuMainWindow::BuildScreen() {
-  MouseHandler() = &CEmuMainWindow::OnScreenMouse;
+  canvas_ = AddTo(this, new (std::nothrow) gui::Windows::CCanvas(0, 0, 0, 0, gui::Fill, true));
+  if (canvas_ == nullptr) return false;
+  canvas_->PaintCallback = &CEmuMainWindow::OnCanvasPaint;
+  // The renderers draw straight into the canvas's window.
+  canvas_->DoubleBuffered() = false;
+  canvas_->MouseHandler() = &CEmuMainWindow::OnScreenMouse;
   return true;
 }
 
@@ -109,7 +226,7 @@ bool CEmuMainWindow::Create() {
   if (!gui::Windows::CNativeFrameWindow::Create()) return false;
   // The bar needs the window to be redrawn, with or without a core.
   if (gui::CMenuBar* bar = GetMenuBar()) bar->SetWindowHandle(GetHandle());
-  screenWindow_ = GetHandle();
+  screenWindow_ = canvas_ != nullptr ? canvas_->GetHandle() : nullptr;
   if (core_ == nullptr) return true;
   ConnectCore();
   if (core_->IsActive()) {
@@ -157,16 +274,15 @@ bool CEmuMainWindow::ToggleFullScreen(bool on, bool noChange) {
   return done;
 }
 
-void CEmuMainWindow::ShowToolbar(bool) {}
-
-bool CEmuMainWindow::Redraw(int x, int y, int width, int height, gui::Rect* dirty) {
-  const bool result = gui::Windows::CNativeFrameWindow::Redraw(x, y, width, height, dirty);
-  RepaintScreen();
-  return result;
+void CEmuMainWindow::ShowToolbar(bool show) {
+  if (toolbar_ != nullptr) toolbar_->SetVisible(show);
 }
 
 void CEmuMainWindow::UpdateToolbar() {
   if (gui::CMenuBar* bar = GetMenuBar()) bar->ReloadText();
+  if (startButton_ != nullptr) startButton_->SetText(common::GetText(kTextStart));
+  if (pauseButton_ != nullptr) pauseButton_->SetText(common::GetText(kTextPause));
+  if (stopButton_ != nullptr) stopButton_->SetText(common::GetText(kTextStop));
 }
 
 // ---- Back-end reports ------------------------------------------------------------------

@@ -30,12 +30,15 @@
 #include "gui/windows/frame_window.h"
 
 namespace gui {
-namespace Windows {
-class CPanel;
-}  // namespace Windows
+class CButtonBase;
 class CMenuItem;
 class CPainter;
 class CWidget;
+namespace Windows {
+class CButton;
+class CCanvas;
+class CPanel;
+}  // namespace Windows
 }  // namespace gui
 
 namespace emu {
@@ -72,7 +75,6 @@ class CEmuMainWindow : public gui::Windows::CNativeFrameWindow {
   // The frame's switch; unless noChange, the toolbar goes in full screen
   // and comes back afterwards when the setting shows it.
   bool ToggleFullScreen(bool on, bool noChange) override;
-  bool Redraw(int x, int y, int width, int height, gui::Rect* dirty) override;
 
   // The main window an element or a menu entry belongs to, or null.
   static CEmuMainWindow* FromWidget(gui::CWidget* widget);
@@ -100,10 +102,6 @@ class CEmuMainWindow : public gui::Windows::CNativeFrameWindow {
   void UpdateMediaMenus(bool force);
   // Every drive indicator's frame and tooltip anew.
   void RefreshIndicators();
-  // The status indicator panel inside the toolbar, which the Drives menu
-  // fills with the drive indicators; null while there is none.
-  gui::Windows::CPanel* GetIndicatorPanel() const { return indicatorPanel_; }
-  void SetIndicatorPanel(gui::Windows::CPanel* panel) { indicatorPanel_ = panel; }
   // A drive indicator's mouse: a right click toggles the latch, a double
   // click loads an image (a folder with Ctrl held, where the drive allows it).
   static bool OnIndicatorMouse(gui::CWidget* indicator, int x, int y, gui::MouseEvent event);
@@ -111,11 +109,28 @@ class CEmuMainWindow : public gui::Windows::CNativeFrameWindow {
   // and the reason, over the window.
   void ReportMediaError(const common::CWideString& text);
 
+  // ---- Toolbar and screen ----------------------------------------------------
+  // The toolbar buttons run their Emulation menu entries.
+  static void OnStartButton(gui::CButtonBase* button);
+  static void OnPauseButton(gui::CButtonBase* button);
+  static void OnStopButton(gui::CButtonBase* button);
+  // The screen canvas's paint: the core's renderer presented, or black.
+  static void OnCanvasPaint(gui::CWidget* widget, gui::CPainter* painter);
+  gui::Windows::CPanel* GetToolbar() const { return toolbar_; }
+  // The panel in the toolbar that holds the drive indicators.
+  gui::Windows::CPanel* GetIndicatorPanel() const { return indicatorPanel_; }
+  gui::Windows::CCanvas* GetCanvas() const { return canvas_; }
+  gui::Windows::CButton* GetButton(EToolbarButton button) const;
+
   // ---- Input -----------------------------------------------------------------
   static bool OnKey(gui::CWidget* widget, gui::KeyCode code, bool pressed);
   static bool OnScreenMouse(gui::CWidget* widget, int x, int y, gui::MouseEvent event);
   // The screen's cursor: 0 its own, 2 the hand that hints at the capture.
   void SetScreenCursor(int kind);
+  // The movement from the screen's centre, with the cursor put back there.
+  bool CenterScreenCursor(int& x, int& y);
+  // The whole screen canvas painted again.
+  void InvalidateScreen();
   // The mouse given back to Windows: capture and clipping released, the
   // system cursor visible again.
   void ReleaseMouse();
@@ -148,6 +163,9 @@ class CEmuMainWindow : public gui::Windows::CNativeFrameWindow {
   void ShowToolbar(bool show);
 
  private:
+  // The toolbar with its buttons and the indicator panel; false when a
+  // control cannot be added (it is deleted).
+  bool BuildToolbar();
   // The screen: the window the renderers draw into and that takes the mouse.
   bool BuildScreen();
   // The console's receiver of the host back-ends' reports.
@@ -158,14 +176,17 @@ class CEmuMainWindow : public gui::Windows::CNativeFrameWindow {
   void ConnectCore();
   // One working tick of the UI timer.
   void Tick();
-  // Presents the core's active renderer once more, forced.
-  void RepaintScreen();
-
   CEmulatorRegistry registry_;
   common::CAnsiString title_;
   CEmuCore* core_ = nullptr;  // owned by the registry
+  // The window's children (owned by the containers).
+  gui::Windows::CPanel* toolbar_ = nullptr;
+  gui::Windows::CButton* startButton_ = nullptr;
+  gui::Windows::CButton* pauseButton_ = nullptr;
+  gui::Windows::CButton* stopButton_ = nullptr;
+  gui::Windows::CPanel* indicatorPanel_ = nullptr;
+  gui::Windows::CCanvas* canvas_ = nullptr;
   HWND screenWindow_ = nullptr;
-  gui::Windows::CPanel* indicatorPanel_ = nullptr;  // the toolbar's
   bool machineSwitching_ = false;
   int32_t currentMachine_ = -1;
   bool consoleReset_ = false;

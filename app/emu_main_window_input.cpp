@@ -5,6 +5,7 @@
 #include "app/emu_main_window.h"
 #include "emu/core/emu_core.h"
 #include "gui/painter.h"
+#include "gui/windows/panel.h"
 
 namespace emu {
 
@@ -59,7 +60,7 @@ bool CEmuMainWindow::OnKey(gui::CWidget* widget, gui::KeyCode code, bool pressed
       self->registry_.SetAgreementPending(false);
       // The next refresh puts the machine's banner in place of the text.
       self->consoleReset_ = true;
-      self->Invalidate(0, 0, -1, -1);
+      self->InvalidateScreen();
       if (gui::CMenuBar* bar = self->GetMenuBar()) bar->RefreshAll();
     }
     return true;
@@ -89,7 +90,16 @@ bool CEmuMainWindow::IsMouseCaptured() const {
 }
 
 void CEmuMainWindow::SetScreenCursor(int kind) {
-  if (gui::CCursor* cursor = EnsureCursor()) cursor->SetSystemCursor(kind);
+  if (canvas_ == nullptr) return;
+  if (gui::CCursor* cursor = canvas_->EnsureCursor()) cursor->SetSystemCursor(kind);
+}
+
+bool CEmuMainWindow::CenterScreenCursor(int& x, int& y) {
+  return canvas_ != nullptr && canvas_->CenterCursor(x, y);
+}
+
+void CEmuMainWindow::InvalidateScreen() {
+  if (canvas_ != nullptr) canvas_->Invalidate(0, 0, -1, -1);
 }
 
 void CEmuMainWindow::ReleaseMouse() {
@@ -125,14 +135,14 @@ bool CEmuMainWindow::OnScreenMouse(gui::CWidget* widget, int x, int y, gui::Mous
     MakeCursorHidden();
     // The next movement is measured from the centre.
     int cx = x, cy = y;
-    self->CenterCursor(cx, cy);
+    self->CenterScreenCursor(cx, cy);
     return true;
   }
   // Every event while captured: the movement since the last one, with the
   // cursor put back on the centre so that it never runs out at the edge.
   auto send = [&](int16_t first, int16_t second) {
     int dx = x, dy = y;
-    if (!self->CenterCursor(dx, dy)) return;
+    if (!self->CenterScreenCursor(dx, dy)) return;
     core->OnHostMouse(static_cast<int16_t>(dx), static_cast<int16_t>(dy), first);
     if (second >= 0) core->OnHostMouse(static_cast<int16_t>(dx), static_cast<int16_t>(dy), second);
   };
@@ -148,7 +158,7 @@ bool CEmuMainWindow::OnScreenMouse(gui::CWidget* widget, int x, int y, gui::Mous
     case gui::MouseEvent::RightDoubleClick: send(kMouseRightDown, kMouseRightUp); return true;
     case gui::MouseEvent::Move: {
       int dx = x, dy = y;
-      if (self->CenterCursor(dx, dy) && (dx != 0 || dy != 0)) {
+      if (self->CenterScreenCursor(dx, dy) && (dx != 0 || dy != 0)) {
         core->OnHostMouse(static_cast<int16_t>(dx), static_cast<int16_t>(dy), kMouseMove);
       }
       return true;

@@ -9,6 +9,9 @@
 #include "emu/core/emu_core.h"
 #include "emu/framework/renderer.h"
 #include "gui/menu.h"
+#include "gui/painter.h"
+#include "gui/windows/button.h"
+#include "gui/windows/panel.h"
 
 namespace emu {
 
@@ -79,12 +82,6 @@ void CEmuMainWindow::Tick() {
   }
 }
 
-void CEmuMainWindow::RepaintScreen() {
-  if (core_ == nullptr || ActiveRenderer(core_) == nullptr) return;
-  core_->RefreshDisplay(consoleReset_, true, 0);
-  consoleReset_ = false;
-}
-
 void CEmuMainWindow::UpdateStatus() {
   if (machineSwitching_) return;
   common::CWideString status;
@@ -120,8 +117,77 @@ void CEmuMainWindow::SyncWithCore(bool force) {
   if (gui::CMenuBar* bar = GetMenuBar()) bar->RefreshAll();
 }
 
-void CEmuMainWindow::MirrorToolbar() {}
+void CEmuMainWindow::MirrorToolbar() {
+  CEmuMainMenu* menu = GetMainMenu();
+  if (menu == nullptr) return;
+  if (startButton_ != nullptr && menu->GetStartItem() != nullptr) {
+    startButton_->SetEnabled(menu->GetStartItem()->IsEnabled());
+  }
+  if (pauseButton_ != nullptr && menu->GetPauseItem() != nullptr) {
+    pauseButton_->SetEnabled(menu->GetPauseItem()->IsEnabled());
+    pauseButton_->SetLatched(menu->GetPauseItem()->IsChecked());
+  }
+  if (stopButton_ != nullptr && menu->GetStopItem() != nullptr) {
+    stopButton_->SetEnabled(menu->GetStopItem()->IsEnabled());
+  }
+}
 
-void CEmuMainWindow::DisableButton(EToolbarButton) {}
+void CEmuMainWindow::DisableButton(EToolbarButton button) {
+  if (gui::Windows::CButton* control = GetButton(button)) control->SetEnabled(false);
+}
+
+namespace {
+
+// The button's Emulation menu entry, run as a click on it would.
+void ExecuteFromButton(gui::CButtonBase* button, gui::CMenuItem* (CEmuMainMenu::*entry)() const) {
+  gui::CWidget* element = button;
+  CEmuMainWindow* window =
+      element != nullptr ? dynamic_cast<CEmuMainWindow*>(element->GetFrameWindow()) : nullptr;
+  CEmuMainMenu* menu = window != nullptr ? window->GetMainMenu() : nullptr;
+  gui::CMenuItem* item = menu != nullptr ? (menu->*entry)() : nullptr;
+  if (item != nullptr) item->Execute(-1);
+}
+
+void FillBlack(gui::CPainter* painter, int x, int y, int width, int height) {
+  gui::Colour black;
+  black.useDefault = false;
+  black.argb = 0xFF000000u;
+  painter->GetBrush()->SetSolidColour(black);
+  painter->FillRect(x, y, x + width - 1, y + height - 1);
+}
+
+}  // namespace
+
+void CEmuMainWindow::OnStartButton(gui::CButtonBase* button) {
+  ExecuteFromButton(button, &CEmuMainMenu::GetStartItem);
+}
+
+void CEmuMainWindow::OnPauseButton(gui::CButtonBase* button) {
+  ExecuteFromButton(button, &CEmuMainMenu::GetPauseItem);
+}
+
+void CEmuMainWindow::OnStopButton(gui::CButtonBase* button) {
+  ExecuteFromButton(button, &CEmuMainMenu::GetStopItem);
+}
+
+void CEmuMainWindow::OnCanvasPaint(gui::CWidget* widget, gui::CPainter* painter) {
+  auto* canvas = dynamic_cast<gui::Windows::CCanvas*>(widget);
+  if (canvas == nullptr || canvas->GetHandle() == nullptr || painter == nullptr) return;
+  int x = 0, y = 0, width = 0, height = 0;
+  const bool area = canvas->GetClientArea(x, y, width, height) && width > 0 && height > 0;
+  CEmuMainWindow* self = FromWidget(canvas);
+  CEmuCore* core = self != nullptr ? self->core_ : nullptr;
+  if (core == nullptr || ActiveRenderer(core) == nullptr) {
+    if (area) FillBlack(painter, x, y, width, height);
+    return;
+  }
+  if (self->clearOnPaint_ && area) {
+    FillBlack(painter, x, y, width, height);
+    self->clearOnPaint_ = false;
+  }
+  core->RefreshDisplay(self->consoleReset_, true, 0);
+  self->consoleReset_ = false;
+  self->SetEraseBackground(false);
+}
 
 }  // namespace emu

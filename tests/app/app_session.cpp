@@ -7,6 +7,7 @@
 #include "common/stream.h"
 #include "common/value_map.h"
 #include "gui/windows/menu_backend.h"
+#include "gui/windows/panel.h"
 #include "support/testdata.h"
 
 namespace apptest {
@@ -135,8 +136,11 @@ void CAppRun::Tap(int code) {
 }
 
 bool CAppRun::Mouse(int x, int y, gui::MouseEvent event) {
-  gui::MouseCallback handler = window_->MouseHandler();
-  return handler != nullptr && handler(window_, x, y, event);
+  // As the screen canvas hands it on: through its mouse handler.
+  gui::CWidget* screen = window_->GetCanvas();
+  if (screen == nullptr) return false;
+  gui::MouseCallback handler = screen->MouseHandler();
+  return handler != nullptr && handler(screen, x, y, event);
 }
 
 bool CAppRun::Execute(gui::CMenuItem* item) {

@@ -11,6 +11,7 @@
 #include "emu/framework/computer.h"
 #include "emu/framework/host_mouse.h"
 #include "gui/painter.h"
+#include "gui/windows/panel.h"
 
 namespace {
 
@@ -152,7 +153,7 @@ TEST_F(Input, ADoubleClickCapturesTheMouseAndTheMiddleButtonReleasesIt) {
   core->HoldAtSafePoint(false);
   g_mice.Take();
   // Started with the option on: the hand hints at the capture.
-  EXPECT_EQ(window.EnsureCursor()->GetKind(), 2);
+  EXPECT_EQ(window.GetCanvas()->EnsureCursor()->GetKind(), 2);
   EXPECT_TRUE(window.IsCaptureArmed());
   // Nothing but a double click is looked at before.
   EXPECT_FALSE(run().Mouse(cx, cy, gui::MouseEvent::LeftDown));
@@ -191,7 +192,7 @@ TEST_F(Input, ADoubleClickCapturesTheMouseAndTheMiddleButtonReleasesIt) {
   window.SyncWithCore(true);
   EXPECT_FALSE(window.IsMouseCaptured());
   EXPECT_FALSE(window.IsCaptureArmed());
-  EXPECT_EQ(window.EnsureCursor()->GetKind(), 0);
+  EXPECT_EQ(window.GetCanvas()->EnsureCursor()->GetKind(), 0);
 }
 
 TEST_F(Input, TheCaptureOptionTurnsTheDoubleClickOff) {
@@ -202,12 +203,12 @@ TEST_F(Input, TheCaptureOptionTurnsTheDoubleClickOff) {
   EXPECT_TRUE(run().Execute(option));
   EXPECT_FALSE(run().Registry().emuCaptureMouseOnDblClick);
   EXPECT_FALSE(option->IsChecked());
-  EXPECT_EQ(window.EnsureCursor()->GetKind(), 0);
+  EXPECT_EQ(window.GetCanvas()->EnsureCursor()->GetKind(), 0);
   EXPECT_FALSE(run().Mouse(10, 10, gui::MouseEvent::LeftDoubleClick));
   EXPECT_FALSE(window.IsMouseCaptured());
   // On again while running: the hand.
   EXPECT_TRUE(run().Execute(option));
-  EXPECT_EQ(window.EnsureCursor()->GetKind(), 2);
+  EXPECT_EQ(window.GetCanvas()->EnsureCursor()->GetKind(), 2);
 }
 
 }  // namespace

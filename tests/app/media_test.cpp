@@ -55,13 +55,7 @@ class Media : public testing::Test {
     ASSERT_TRUE(run_->IsStarted());
     run_->Accept();
     ASSERT_NE(run_->Core(), nullptr);
-    if (window().GetIndicatorPanel() == nullptr) {
-      auto* panel = new gui::Windows::CPanel(0, 0, 460, 40, gui::DockTop, 0, true);
-      ASSERT_TRUE(window().AddChild(panel));
-      window().SetIndicatorPanel(panel);
-      ASSERT_TRUE(run_->Menu().BuildMediaMenus());
-      run_->Menu().RefreshAll();
-    }
+    ASSERT_NE(window().GetIndicatorPanel(), nullptr);
     image_ = temp_.Join(u"game.fdd");
     ASSERT_TRUE(WriteImage(image_));
   }
