@@ -402,6 +402,9 @@ class CEmuCore {
   bool ignoreDuplicates_ = false;
   IRunClock* clock_;
   CRunLoopState run_;
+  // The share of the last step that the run loop worked out (a first guess
+  // for the next one).
+  int32_t lastShare_ = 0;
   ICpu* runCpu_ = nullptr;
   common::CAnsiString lineText_;
 };

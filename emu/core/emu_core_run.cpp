@@ -25,6 +25,26 @@ namespace {
 constexpr int32_t kSyncRates[5] = {80, 160, 320, 441, 882};
 constexpr int32_t kFiftiethsPerSecond = 50;
 
+// floor(remainder / steps + 0.5), the share of one of the steps left. A
+// remainder that holds a whole number below 2^30 gives the same with whole
+// numbers: the exact quotient + 0.5 is (2r + n) / 2n, at least 1/2n from the
+// next whole number, far more than the error of the doubles. The share of
+// the step before (*last) is tried first, so that the division is rare.
+inline int32_t StepShare(double remainder, int32_t steps, int32_t* last) {
+  if (remainder < 1073741824.0 && steps > 0 && steps < 65536) {
+    const int64_t whole = static_cast<int64_t>(remainder);
+    if (static_cast<double>(whole) == remainder) {
+      const int64_t twice = 2 * whole + steps;
+      const int64_t unit = 2 * int64_t{steps};
+      const int64_t guess = *last;
+      if (guess * unit <= twice && twice < (guess + 1) * unit) return *last;
+      *last = static_cast<int32_t>(twice / unit);
+      return *last;
+    }
+  }
+  return static_cast<int32_t>(std::floor(remainder / steps + 0.5));
+}
+
 }  // namespace
 
 bool CEmuCore::PrepareRun(bool maximumSpeed) {
@@ -355,9 +375,7 @@ CEmuCore::ERunResult CEmuCore::RunFiftieth() {
         r.sliceRemainder = r.cyclesPerFiftieth;
         budget = share + carry;
       } else {
-        share = r.sliceRemainder > 0
-                    ? static_cast<int32_t>(std::floor(r.sliceRemainder / r.stepsLeft + 0.5))
-                    : 0;
+        share = r.sliceRemainder > 0 ? StepShare(r.sliceRemainder, r.stepsLeft, &lastShare_) : 0;
         budget = share;
       }
       if (budget <= 0) {

@@ -84,7 +84,9 @@ void CPitChannel::Update() {
   }
   uint16_t count = CE;
   uint32_t periods = 0;
-  const bool level = (this->*handler_)(MasterTime(), &count, &periods);
+  // A channel without a mode does not look at the time.
+  const int64_t time = handler_ == &CPitChannel::CountIdle ? 0 : MasterTime();
+  const bool level = (this->*handler_)(time, &count, &periods);
   CE = count;
   if (ZCR && CE != 0xFFFF) ZCR = false;
   if (periods > 0) {

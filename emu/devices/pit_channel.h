@@ -259,6 +259,10 @@ class CPitChannel : public CDevice, public CPitCounterFields {
   int32_t blockRate_ = 0;
   std::vector<CWaveRecord> records_;
   bool recordsValid_ = false;
+  // The tick, the ticks per block and the slot of the last record.
+  uint64_t lastRecordTick_ = ~0ull;
+  int64_t lastRecordTicks_ = 0;
+  int64_t lastRecordSlot_ = 0;
 };
 
 }  // namespace emu

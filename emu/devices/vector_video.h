@@ -163,6 +163,14 @@ class CVideoDevice : public CDisplayDevice {
   bool redrawPending_ = false;
   uint64_t drawGeneration_ = 1;
   CDrawnLine drawnLines_[kScreenLines];
+  // The colours of two neighbouring pixels at once, built from the palette
+  // in the drawing generation pairsGeneration_: for 256 pixels a line, entry
+  // i holds the colours of indexes i & 15 (left) and i >> 4 (right); for 512,
+  // entry i (0..15) the two pixels of one position of colour index i.
+  void BuildColourPairs();
+  uint64_t pairsGeneration_ = 0;
+  uint64_t colourPairs_[256] = {};
+  uint64_t colourPairs512_[16] = {};
 };
 
 }  // namespace emu

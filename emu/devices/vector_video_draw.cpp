@@ -20,12 +20,25 @@ struct CSpreadTable {
 };
 constexpr CSpreadTable kSpread;
 
-// Stores a pixel only when the frame holds another value.
-inline void Put(uint32_t* pixel, uint32_t colour) {
-  if (*pixel != colour) *pixel = colour;
+inline uint64_t Pair(uint32_t left, uint32_t right) {
+  return static_cast<uint64_t>(left) | static_cast<uint64_t>(right) << 32;
+}
+
+// Two pixels, the left one at the lower address.
+inline void PutPair(uint32_t* out, uint64_t pair) {
+  out[0] = static_cast<uint32_t>(pair);
+  out[1] = static_cast<uint32_t>(pair >> 32);
 }
 
 }  // namespace
+
+void CVideoDevice::BuildColourPairs() {
+  pairsGeneration_ = drawGeneration_;
+  for (int i = 0; i < 256; ++i) colourPairs_[i] = Pair(palette_[i & 15], palette_[i >> 4]);
+  // Planes 2 and 3 on the left (entries 0..3), planes 0 and 1 on the right
+  // (entries 0, 4, 8, 12).
+  for (int i = 0; i < 16; ++i) colourPairs512_[i] = Pair(palette_[i & 3], palette_[i & 12]);
+}
 
 void CVideoDevice::RenderScanLine(int line) {
   CRenderer* renderer = renderer_;
@@ -47,7 +60,10 @@ void CVideoDevice::RenderScanLine(int line) {
   drawn.row = row;
   drawn.generation = drawGeneration_;
   const uint8_t* plane0 = planes + ((scrollLatch_ - line) & 0xFF);
-  const uint32_t* palette = palette_;
+  // Every palette change starts a new drawing generation.
+  if (pairsGeneration_ != drawGeneration_) BuildColourPairs();
+  const uint64_t* pairs = colourPairs_;
+  const uint64_t* pairs512 = colourPairs512_;
   for (int column = 0; column < 32; ++column) {
     const uint32_t offset = static_cast<uint32_t>(column) << 8;
     const uint8_t b0 = plane0[offset];
@@ -62,17 +78,16 @@ void CVideoDevice::RenderScanLine(int line) {
     const uint32_t indexes = kSpread.value[b0] << 3 | kSpread.value[b1] << 2 |
                              kSpread.value[b2] << 1 | kSpread.value[b3];
     if (width == 256) {
+      // Byte k of the indexes is pixels 2k and 2k + 1.
       uint32_t* out = row + column * 8;
-      for (int x = 0; x < 8; ++x) Put(out + x, palette[(indexes >> (4 * x)) & 15]);
+      PutPair(out, pairs[indexes & 0xFF]);
+      PutPair(out + 2, pairs[(indexes >> 8) & 0xFF]);
+      PutPair(out + 4, pairs[(indexes >> 16) & 0xFF]);
+      PutPair(out + 6, pairs[indexes >> 24]);
     } else {
-      // Each position makes two pixels: planes 2 and 3 on the left (entries
-      // 0..3), planes 0 and 1 on the right (entries 0, 4, 8, 12).
+      // Each position makes two pixels.
       uint32_t* out = row + column * 16;
-      for (int x = 0; x < 8; ++x) {
-        const uint32_t index = (indexes >> (4 * x)) & 15;
-        Put(out + 2 * x, palette[index & 3]);
-        Put(out + 2 * x + 1, palette[index & 12]);
-      }
+      for (int x = 0; x < 8; ++x) PutPair(out + 2 * x, pairs512[(indexes >> (4 * x)) & 15]);
     }
   }
 }

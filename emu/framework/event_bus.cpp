@@ -46,7 +46,19 @@ CBusEvent* CEventBus::TakeRecord() {
   return new (std::nothrow) CBusEvent();
 }
 
+void CEventBus::Settle() const {
+  if (skippedTicks_ > 0) {
+    for (CBusEvent* event = head_; event; event = event->next) {
+      const int64_t left = int64_t{event->countdown} - skippedTicks_;
+      event->countdown = left > INT32_MIN ? static_cast<int32_t>(left) : INT32_MIN;
+    }
+  }
+  skippedTicks_ = 0;
+  quietTicks_ = 0;
+}
+
 void CEventBus::Append(CBusEvent* event) {
+  Settle();
   event->next = nullptr;
   event->previous = tail_;
   if (tail_) {
@@ -111,12 +123,14 @@ int CEventBus::GetEventCount() const {
 // ---- Lifecycle ----------------------------------------------------------------
 
 bool CEventBus::Start(int32_t*) {
+  Settle();
   tickCount_ = 0;
   muted_ = false;
   return RegisterCpuEventName("_BusFreqEvent", OnBusFreqEvent, this);
 }
 
 void CEventBus::Stop() {
+  Settle();
   DeleteActive();
   DeleteFree();
   frequency_ = 0;
@@ -126,6 +140,7 @@ void CEventBus::Stop() {
 // ---- Rates --------------------------------------------------------------------
 
 int32_t CEventBus::SetFrequency(int32_t rate, ICpu* cpu, bool fast) {
+  Settle();
   tickCount_ = 0;
   int32_t ticks = 0;
   if (fast) {
@@ -206,6 +221,7 @@ int32_t CEventBus::AddEvent(int32_t rate, BusEventCallback callback, CComponent*
 
 void CEventBus::ForgetOwner(const CComponent* owner) {
   if (!owner) return;
+  if (!ticking_) Settle();
   CBusEvent* event = head_;
   while (event) {
     CBusEvent* next = event->next;
@@ -230,11 +246,26 @@ void CEventBus::ForgetOwner(const CComponent* owner) {
 }
 
 void CEventBus::Tick() {
+  if (quietTicks_ > 0) {
+    // No countdown runs out on this tick: it is taken off them all later.
+    --quietTicks_;
+    ++skippedTicks_;
+    if (tickCount_ < INT32_MAX) ++tickCount_;
+    return;
+  }
   ticking_ = true;
   const bool firstTick = tickCount_ == 0;
+  // The events of the list as it stands count this tick and the ones that
+  // passed without a walk; events appended during the walk count this one.
+  int32_t passed = 1 + skippedTicks_;
+  skippedTicks_ = 0;
+  const CBusEvent* lastOld = tail_;
+  int32_t nearest = INT32_MAX;
   CBusEvent* event = head_;
   while (event) {
     bool due = true;
+    const int32_t counted = passed;
+    if (event == lastOld) passed = 1;
     if (firstTick) {
       if (event->armed) {
         due = false;  // armed events count from the first tick on
@@ -243,10 +274,12 @@ void CEventBus::Tick() {
       }
     }
     if (due) {
-      if (event->countdown > INT32_MIN) --event->countdown;
+      const int64_t left = int64_t{event->countdown} - counted;
+      event->countdown = left > INT32_MIN ? static_cast<int32_t>(left) : INT32_MIN;
       due = event->countdown <= 0;
     }
     if (!due) {
+      if (event->countdown < nearest) nearest = event->countdown;
       event = event->next;
       continue;
     }
@@ -256,11 +289,14 @@ void CEventBus::Tick() {
     CBusEvent* next = event->next;
     if (keep) {
       event->countdown = event->divider;
+      if (event->countdown < nearest) nearest = event->countdown;
     } else {
       Retire(event);
     }
     event = next;
   }
+  // An event with countdown n falls due on the n-th tick from now.
+  quietTicks_ = nearest > 1 ? nearest - 1 : 0;
   // After 2^31 - 1 ticks the count stays where it is rather than turning
   // back to the first tick.
   if (tickCount_ < INT32_MAX) ++tickCount_;

@@ -176,7 +176,10 @@ class CEventBus : public IEventBus, public CComponent {
   static bool OnSoundStreamTick(CComponent* owner, CBusEvent* event);
 
   // The events in list order (tests and the debugger look at them).
-  CBusEvent* GetFirstEvent() const { return head_; }
+  CBusEvent* GetFirstEvent() const {
+    Settle();
+    return head_;
+  }
   int GetEventCount() const;
 
   // The machine's sound output, cloned per sound stream (not owned; null:
@@ -198,6 +201,10 @@ class CEventBus : public IEventBus, public CComponent {
   // Deletes every record of the active list (and their outputs).
   void DeleteActive();
   void DeleteFree();
+  // Takes the ticks that passed without a walk off every countdown, and
+  // makes the next tick walk the list: before anything outside the tick
+  // looks at or changes the records.
+  void Settle() const;
 
   CBusEvent* head_ = nullptr;
   CBusEvent* tail_ = nullptr;
@@ -207,6 +214,11 @@ class CEventBus : public IEventBus, public CComponent {
   bool muted_ = false;
   bool ticking_ = false;
   bool sweepPending_ = false;
+  // Ticks that may still pass without any event falling due (the smallest
+  // countdown less one, as of the last walk), and the ticks that passed so
+  // without walking the list, not yet taken off the countdowns.
+  mutable int32_t quietTicks_ = 0;
+  mutable int32_t skippedTicks_ = 0;
   std::shared_ptr<const void> lifeToken_ = std::make_shared<int>(0);
   common::CListT<CEventBinding> bindings_;
 };
