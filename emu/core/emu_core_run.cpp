@@ -9,6 +9,7 @@
 #include <cmath>
 
 #include "emu/core/emu_core.h"
+#include "emu/cpu/cpu.h"
 #include "emu/framework/computer.h"
 #include "emu/framework/cpu_interface.h"
 #include "emu/framework/drive_manager.h"
@@ -104,6 +105,7 @@ void CEmuCore::ResetRunState() {
   paused_.store(false);
   budgetPointer_.store(nullptr);
   runCpu_ = nullptr;
+  runCpuBase_ = nullptr;
   if (machine_) {
     machine_->SetBreakCallback(nullptr, this);
     machine_->Stop();
@@ -136,7 +138,8 @@ void CEmuCore::MeasureTiming(bool withDeadline) {
   }
 }
 
-void CEmuCore::CutBudget(ICpu* cpu, int32_t countdown, int32_t* budget) {
+template <class Cpu>
+void CEmuCore::CutBudget(Cpu* cpu, int32_t countdown, int32_t* budget) {
   if (countdown < *budget) {
     run_.heldBack = *budget - countdown;
     *budget = countdown;
@@ -167,6 +170,7 @@ bool CEmuCore::BeginRun() {
   MeasureTiming(true);
 
   runCpu_ = cpu;
+  runCpuBase_ = dynamic_cast<CCpu*>(cpu);
   budgetPointer_.store(&r.stepBudget);
   uiChanged_.store(true);
   stepCount_.store(0);
@@ -292,8 +296,12 @@ void CEmuCore::ServeHold() {
 }
 
 CEmuCore::ERunResult CEmuCore::RunFiftieth() {
-  ICpu* cpu = runCpu_;
-  if (!cpu || !machine_) return kRunLeave;
+  if (!runCpu_ || !machine_) return kRunLeave;
+  return runCpuBase_ ? RunFiftiethOn(runCpuBase_) : RunFiftiethOn(runCpu_);
+}
+
+template <class Cpu>
+CEmuCore::ERunResult CEmuCore::RunFiftiethOn(Cpu* cpu) {
   CRunLoopState& r = run_;
   bool ended = false;
   for (;;) {

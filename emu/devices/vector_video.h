@@ -86,7 +86,9 @@ class CVideoDevice : public CDisplayDevice {
   // ---- Drawing -----------------------------------------------------------------
   // Draws screen line (0..255) when it needs drawing and the frame has the
   // mode's width.
-  void RenderScanLine(int line);
+  // With pendingRedraw, a redraw that writes to the picture memory asked
+  // for is applied first.
+  void RenderScanLine(int line, bool pendingRedraw = false);
   // Gives the renderer the mode's frame size; in render mode 0 draws the
   // lines that need it. false when the frame cannot be had.
   bool RenderFrame();

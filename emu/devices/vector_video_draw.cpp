@@ -1,5 +1,8 @@
 // The Vector-06C video's scan lines: four bit planes through the palette.
 #include "emu/devices/vector_video.h"
+
+#include <cstring>
+
 #include "emu/framework/renderer.h"
 
 namespace emu {
@@ -20,15 +23,16 @@ struct CSpreadTable {
 };
 constexpr CSpreadTable kSpread;
 
+// Two pixels as one 64-bit store: the left one at the lower address.
 inline uint64_t Pair(uint32_t left, uint32_t right) {
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
+  return static_cast<uint64_t>(right) | static_cast<uint64_t>(left) << 32;
+#else
   return static_cast<uint64_t>(left) | static_cast<uint64_t>(right) << 32;
+#endif
 }
 
-// Two pixels, the left one at the lower address.
-inline void PutPair(uint32_t* out, uint64_t pair) {
-  out[0] = static_cast<uint32_t>(pair);
-  out[1] = static_cast<uint32_t>(pair >> 32);
-}
+inline void PutPair(uint32_t* out, uint64_t pair) { std::memcpy(out, &pair, sizeof pair); }
 
 }  // namespace
 
@@ -40,17 +44,22 @@ void CVideoDevice::BuildColourPairs() {
   for (int i = 0; i < 16; ++i) colourPairs512_[i] = Pair(palette_[i & 3], palette_[i & 12]);
 }
 
-void CVideoDevice::RenderScanLine(int line) {
+void CVideoDevice::RenderScanLine(int line, bool pendingRedraw) {
+  // A write to the picture memory since the last line redraws the frame.
+  const bool redraw = pendingRedraw && redrawPending_;
+  if (redraw) redrawPending_ = false;
   CRenderer* renderer = renderer_;
-  if (!renderer || line < 0 || line >= renderer->GetHeight()) return;
-  if (!renderer->LineNeedsDrawing(line)) return;
+  if (!renderer || line < 0 || line >= renderer->GetHeight()) {
+    if (redraw) RequestFullRedraw();
+    return;
+  }
   // A frame of the other mode's width waits for the frame end to be resized.
   const int width = GetMode512() ? 512 : 256;
-  if (renderer->GetWidth() != width) return;
+  int stale = 0;
+  if (!renderer->TakeLineToDraw(line, width, redraw, &stale)) return;
   // Lines left stale at the top of a frame belong to a frame made anew
   // behind the video's back: what they show is not known.
-  if (line == 0 && renderer->GetStaleLines() > 0) ForgetDrawnLines();
-  renderer->MarkLineDrawn(line);
+  if (line == 0 && stale > 0) ForgetDrawnLines();
   uint32_t* row = renderer->GetRow(line);
   const uint8_t* planes = GetVideoData();
   if (!row || !planes || line >= kScreenLines) return;
