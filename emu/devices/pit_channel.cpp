@@ -82,11 +82,19 @@ void CPitChannel::Update() {
     BFRO = frequency;
     Resync(static_cast<uint32_t>(frequency), 0, false);
   }
+  if (handler_ == &CPitChannel::CountIdle) {
+    // A channel without a mode: count 0, no period, OUT low.
+    CE = 0;
+    ZCR = false;
+    if (SGNL) {
+      SGNL = false;
+      SWCH = true;
+    }
+    return;
+  }
   uint16_t count = CE;
   uint32_t periods = 0;
-  // A channel without a mode does not look at the time.
-  const int64_t time = handler_ == &CPitChannel::CountIdle ? 0 : MasterTime();
-  const bool level = (this->*handler_)(time, &count, &periods);
+  const bool level = (this->*handler_)(MasterTime(), &count, &periods);
   CE = count;
   if (ZCR && CE != 0xFFFF) ZCR = false;
   if (periods > 0) {

@@ -7,6 +7,12 @@
 
 #include "emu/framework/sound_output.h"
 
+#if defined(__GNUC__)
+#define QEL_BUS_UNLIKELY(x) __builtin_expect(!!(x), 0)
+#else
+#define QEL_BUS_UNLIKELY(x) (x)
+#endif
+
 namespace emu {
 namespace {
 
@@ -47,18 +53,26 @@ CBusEvent* CEventBus::TakeRecord() {
 }
 
 void CEventBus::Settle() const {
-  if (skippedTicks_ > 0) {
+  if (duesValid_) {
     for (CBusEvent* event = head_; event; event = event->next) {
-      const int64_t left = int64_t{event->countdown} - skippedTicks_;
-      event->countdown = left > INT32_MIN ? static_cast<int32_t>(left) : INT32_MIN;
+      const int64_t left = event->dueTick - clock_;
+      event->countdown = left < INT32_MIN   ? INT32_MIN
+                         : left > INT32_MAX ? INT32_MAX
+                                            : static_cast<int32_t>(left);
     }
   }
-  skippedTicks_ = 0;
+  duesValid_ = false;
   quietTicks_ = 0;
 }
 
 void CEventBus::Append(CBusEvent* event) {
-  Settle();
+  if (duesValid_) {
+    // A countdown of n falls due on the n-th tick from now; during a walk
+    // the running tick is the first of them.
+    event->dueTick = clock_ + event->countdown - (ticking_ ? 1 : 0);
+    const int64_t gap = event->dueTick - clock_ - 1;
+    if (gap < quietTicks_) quietTicks_ = gap > 0 ? static_cast<int32_t>(gap) : 0;
+  }
   event->next = nullptr;
   event->previous = tail_;
   if (tail_) {
@@ -246,57 +260,75 @@ void CEventBus::ForgetOwner(const CComponent* owner) {
 }
 
 void CEventBus::Tick() {
+  const int64_t now = ++clock_;
   if (quietTicks_ > 0) {
-    // No countdown runs out on this tick: it is taken off them all later.
+    // No event falls due on this tick.
     --quietTicks_;
-    ++skippedTicks_;
     if (tickCount_ < INT32_MAX) ++tickCount_;
     return;
   }
   ticking_ = true;
-  const bool firstTick = tickCount_ == 0;
-  // The events of the list as it stands count this tick and the ones that
-  // passed without a walk; events appended during the walk count this one.
-  int32_t passed = 1 + skippedTicks_;
-  skippedTicks_ = 0;
-  const CBusEvent* lastOld = tail_;
-  int32_t nearest = INT32_MAX;
+  int64_t nearest = INT64_MAX;
   CBusEvent* event = head_;
-  while (event) {
-    bool due = true;
-    const int32_t counted = passed;
-    if (event == lastOld) passed = 1;
-    if (firstTick) {
-      if (event->armed) {
-        due = false;  // armed events count from the first tick on
-      } else {
-        event->armed = this;
+  if (duesValid_) {
+    while (event) {
+      if (event->dueTick > now) {
+        if (event->dueTick - now < nearest) nearest = event->dueTick - now;
+        event = event->next;
+        continue;
       }
+      const bool keep = event->callback && event->callback(event->owner, event);
+      ++event->fireCount;
+      // Taken after the callback, so that events it appended run in this tick.
+      CBusEvent* next = event->next;
+      if (keep) {
+        event->countdown = event->divider;
+        event->dueTick = now + event->divider;
+        if (event->divider < nearest) nearest = event->divider;
+      } else {
+        Retire(event);
+      }
+      event = next;
     }
-    if (due) {
-      const int64_t left = int64_t{event->countdown} - counted;
-      event->countdown = left > INT32_MIN ? static_cast<int32_t>(left) : INT32_MIN;
-      due = event->countdown <= 0;
+  } else {
+    const bool firstTick = tickCount_ == 0;
+    while (event) {
+      bool due = true;
+      if (QEL_BUS_UNLIKELY(firstTick)) {
+        if (event->armed) {
+          due = false;  // armed events count from the first tick on
+        } else {
+          event->armed = this;
+        }
+      }
+      if (due) {
+        if (event->countdown > INT32_MIN) --event->countdown;
+        due = event->countdown <= 0;
+      }
+      if (!due) {
+        event = event->next;
+        continue;
+      }
+      const bool keep = event->callback && event->callback(event->owner, event);
+      ++event->fireCount;
+      // Taken after the callback, so that events it appended run in this tick.
+      CBusEvent* next = event->next;
+      if (keep) {
+        event->countdown = event->divider;
+      } else {
+        Retire(event);
+      }
+      event = next;
     }
-    if (!due) {
-      if (event->countdown < nearest) nearest = event->countdown;
-      event = event->next;
-      continue;
+    // From here on the due ticks stand for the countdowns.
+    for (CBusEvent* e = head_; e; e = e->next) {
+      e->dueTick = now + e->countdown;
+      if (e->countdown < nearest) nearest = e->countdown;
     }
-    const bool keep = event->callback && event->callback(event->owner, event);
-    ++event->fireCount;
-    // Taken after the callback, so that events it appended run in this tick.
-    CBusEvent* next = event->next;
-    if (keep) {
-      event->countdown = event->divider;
-      if (event->countdown < nearest) nearest = event->countdown;
-    } else {
-      Retire(event);
-    }
-    event = next;
+    duesValid_ = true;
   }
-  // An event with countdown n falls due on the n-th tick from now.
-  quietTicks_ = nearest > 1 ? nearest - 1 : 0;
+  // An event due on the n-th tick from now leaves n - 1 quiet ticks.
+  quietTicks_ = nearest > INT32_MAX ? INT32_MAX - 1 : nearest > 1 ? static_cast<int32_t>(nearest - 1) : 0;
   // After 2^31 - 1 ticks the count stays where it is rather than turning
   // back to the first tick.
   if (tickCount_ < INT32_MAX) ++tickCount_;

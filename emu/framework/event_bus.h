@@ -70,6 +70,9 @@ struct CBusEvent {
   SoundStreamCallback deviceCallback = nullptr;
   int32_t sampleRate = 0;
   int32_t bits = 0;
+  // The bus's own: the tick on which the event falls due, while the bus
+  // keeps that in place of the countdown.
+  int64_t dueTick = 0;
 };
 
 class IEventBus {
@@ -201,9 +204,8 @@ class CEventBus : public IEventBus, public CComponent {
   // Deletes every record of the active list (and their outputs).
   void DeleteActive();
   void DeleteFree();
-  // Takes the ticks that passed without a walk off every countdown, and
-  // makes the next tick walk the list: before anything outside the tick
-  // looks at or changes the records.
+  // Writes every countdown from its due tick and goes back to counting
+  // down: before anything outside the tick looks at or changes the records.
   void Settle() const;
 
   CBusEvent* head_ = nullptr;
@@ -214,11 +216,13 @@ class CEventBus : public IEventBus, public CComponent {
   bool muted_ = false;
   bool ticking_ = false;
   bool sweepPending_ = false;
-  // Ticks that may still pass without any event falling due (the smallest
-  // countdown less one, as of the last walk), and the ticks that passed so
-  // without walking the list, not yet taken off the countdowns.
+  // After one walk that counts every countdown down, the bus keeps each
+  // event's due tick instead (dues valid): a walk then only compares, and
+  // the ticks before the nearest due one (quiet ticks) skip the walk.
+  // Ticks run since construction.
+  int64_t clock_ = 0;
+  mutable bool duesValid_ = false;
   mutable int32_t quietTicks_ = 0;
-  mutable int32_t skippedTicks_ = 0;
   std::shared_ptr<const void> lifeToken_ = std::make_shared<int>(0);
   common::CListT<CEventBinding> bindings_;
 };
