@@ -107,10 +107,35 @@ void CSoundCapture::AddBlock(int index, const uint8_t* bytes, int32_t size) {
       }
     }
     for (int64_t k = 0; k < count; ++k) ++counts[k];
-  } else {
+  } else if (stream.sampleRate > kTrackRate) {
     // The sample plays from its own start to the next one's, in track time:
-    // sample n starts at track sample n x kTrackRate / rate (rounded down),
-    // stepped here as a quotient and a remainder.
+    // sample n starts at track sample n x kTrackRate / rate (rounded down).
+    // Faster than the track, each track sample j belongs to exactly one
+    // sample: the last one starting at or before it, ((j + 1) x rate - 1) /
+    // kTrackRate, stepped here as a quotient and a remainder.
+    const int64_t rate = stream.sampleRate;
+    const int64_t first = stream.samples * kTrackRate / rate;
+    const int64_t last = (stream.samples + count) * kTrackRate / rate;
+    const int64_t stepQuotient = rate / kTrackRate;
+    const int64_t stepRemainder = rate % kTrackRate;
+    const int64_t numerator = (first + 1) * rate - 1;
+    int64_t sample = numerator / kTrackRate - stream.samples;
+    int64_t remainder = numerator % kTrackRate;
+    int32_t* sums = sums_.data() + stream.trackStart;
+    uint16_t* counts = counts_.data() + stream.trackStart;
+    for (int64_t j = first; j < last; ++j) {
+      sums[j] += valueAt(sample);
+      ++counts[j];
+      sample += stepQuotient;
+      remainder += stepRemainder;
+      if (remainder >= kTrackRate) {
+        remainder -= kTrackRate;
+        ++sample;
+      }
+    }
+  } else {
+    // Slower than the track, a sample covers one track sample or more:
+    // stepped as a quotient and a remainder as well.
     const int64_t rate = stream.sampleRate;
     const int64_t stepQuotient = kTrackRate / rate;
     const int64_t stepRemainder = kTrackRate % rate;
