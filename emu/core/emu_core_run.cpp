@@ -303,6 +303,9 @@ CEmuCore::ERunResult CEmuCore::RunFiftieth() {
 template <class Cpu>
 CEmuCore::ERunResult CEmuCore::RunFiftiethOn(Cpu* cpu) {
   CRunLoopState& r = run_;
+  // The machine's bus tick, without the call through the machine.
+  CEventBus* const bus = machine_->GetPartEventBus();
+  if (!bus) return kRunLeave;
   bool ended = false;
   for (;;) {
     if (ended) return kRunFiftieth;
@@ -400,7 +403,7 @@ CEmuCore::ERunResult CEmuCore::RunFiftiethOn(Cpu* cpu) {
         r.secondEnd = r.secondStart + r.frequency;
         r.pacing = realTime;
       }
-      machine_->RunBusEvents();
+      bus->Tick();
       if (r.stepsLeft <= 0) {
         EndFiftieth();
         ended = true;

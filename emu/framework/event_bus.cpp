@@ -259,14 +259,8 @@ void CEventBus::ForgetOwner(const CComponent* owner) {
   }
 }
 
-void CEventBus::Tick() {
+void CEventBus::Walk() {
   const int64_t now = ++clock_;
-  if (quietTicks_ > 0) {
-    // No event falls due on this tick.
-    --quietTicks_;
-    if (tickCount_ < INT32_MAX) ++tickCount_;
-    return;
-  }
   ticking_ = true;
   int64_t nearest = INT64_MAX;
   CBusEvent* event = head_;

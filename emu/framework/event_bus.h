@@ -20,6 +20,7 @@
 //   FF "_EVT"
 //
 // Everything runs on the emulation thread; the bus has no lock.
+#include <climits>
 #include <cstdint>
 #include <memory>
 
@@ -141,7 +142,16 @@ class CEventBus : public IEventBus, public CComponent {
   // ("_BusFreqEvent") and the answer is 2.
   int32_t SetFrequency(int32_t rate, ICpu* cpu, bool fast);
   // Runs one tick: every event's countdown, and the callbacks that are due.
-  void Tick();
+  void Tick() {
+    if (quietTicks_ > 0) {
+      // No event falls due on this tick.
+      --quietTicks_;
+      ++clock_;
+      if (tickCount_ < INT32_MAX) ++tickCount_;
+      return;
+    }
+    Walk();
+  }
   // Muting resets every stream's output once; nothing is submitted while
   // muted, though the streams keep firing.
   void SetMute(bool mute);
@@ -207,6 +217,8 @@ class CEventBus : public IEventBus, public CComponent {
   // Writes every countdown from its due tick and goes back to counting
   // down: before anything outside the tick looks at or changes the records.
   void Settle() const;
+  // The tick that walks the list.
+  void Walk();
 
   CBusEvent* head_ = nullptr;
   CBusEvent* tail_ = nullptr;
