@@ -35,7 +35,15 @@ bool CFrameWindowImpl::TimerEntry(void* frame, void* data, void* callback, uint6
   if (callback == nullptr) return false;
   CFrameWindowImpl* window = static_cast<CFrameWindowImpl*>(frame);
   FrameTimerCallback function = reinterpret_cast<FrameTimerCallback>(callback);
-  return function(window, data);
+  // The native timer procedure runs the list; an exception from one
+  // callback must not leave the dispatch unfinished (the list and the
+  // frame would stay marked as dispatching, and every timer would stop).
+  // The timer keeps running.
+  try {
+    return function(window, data);
+  } catch (...) {
+    return true;
+  }
 }
 
 bool CFrameWindowImpl::DispatchingOnThisThread() const {

@@ -44,18 +44,34 @@
 #                            screenshots the window into FILE until the pixel
 #                            shows the colour (what a program drew may reach
 #                            the display a moment after it says it drew)
+#   gui_window_title ID      prints the window's title
+#   gui_window_geometry ID   prints "X Y WIDTH HEIGHT" (position on the screen)
 #   gui_key ID KEYS...       sends keys to the window (xdotool key names)
+#   gui_key_down ID KEY, gui_key_up ID KEY   one edge of one key
+#   gui_keycode NAME         prints the keycode of an XKB key name (LFSH, RTSH,
+#                            LCTL, RCTL, LALT, RALT, ...). Modifier keys go as
+#                            keycodes: for a modifier's keysym xdotool also
+#                            presses that modifier's first key (Shift_R would
+#                            come with Shift_L)
 #   gui_type ID TEXT         types text into the window
 #   gui_click ID X Y [BUTTON]  clicks at window coordinates
+#   gui_click_screen X Y [BUTTON]  clicks at screen coordinates
 #   gui_close ID             asks the window to close (Alt+F4 to it)
 #   gui_wait_for SECONDS COMMAND...  runs COMMAND until it succeeds
+#
+# A program's own event log (a file it writes a line an event to)
+#   gui_log_lines FILE       prints how many lines FILE has now
+#   gui_log_after FILE AFTER prints the lines after the first AFTER
+#   gui_wait_log FILE SECONDS REGEX [AFTER]  waits for a line after the first
+#                            AFTER that matches REGEX as a whole (grep -E);
+#                            prints the first such line
 #
 # Checks
 #   gui_check NAME EXPECTED ACTUAL   compares and records; gui_finish prints
 #                            "N passed, N failed" and gives the exit code
 #   gui_fail TEXT            records a failure
 #
-# Needs Xvfb, xdotool, ImageMagick (import, convert) and Wine; a missing tool
+# Needs Xvfb (with xkbcomp), xdotool, ImageMagick (import, convert) and Wine; a missing tool
 # makes the test report itself skipped (exit code $GUI_SKIP_CODE, which the
 # CTest test lists in SKIP_RETURN_CODE).
 set -euo pipefail
@@ -261,6 +277,13 @@ _gui_no_window() { ! _gui_find_window "$1"; }
 
 gui_wait_gone() { gui_wait_for "$2" _gui_no_window "$1"; }
 
+gui_window_title() { xdotool getwindowname "$1"; }
+
+gui_window_geometry() {
+  xdotool getwindowgeometry --shell "$1" |
+    awk -F= '/^X=/ {x=$2} /^Y=/ {y=$2} /^WIDTH=/ {w=$2} /^HEIGHT=/ {h=$2} END {print x, y, w, h}'
+}
+
 gui_window_size() {
   xdotool getwindowgeometry --shell "$1" | awk -F= '/^WIDTH/ {w=$2} /^HEIGHT/ {h=$2} END {print w, h}'
 }
@@ -297,6 +320,24 @@ gui_key() {
   xdotool key --clearmodifiers "$@"
 }
 
+gui_key_down() {
+  xdotool windowfocus --sync "$1" 2>/dev/null || true
+  xdotool keydown "$2"
+}
+
+gui_key_up() {
+  xdotool windowfocus --sync "$1" 2>/dev/null || true
+  xdotool keyup "$2"
+}
+
+gui_keycode() {
+  command -v xkbcomp >/dev/null 2>&1 || gui_skip "xkbcomp is missing (it comes with Xvfb)"
+  # Read whole first: a reader that stops early would break xkbcomp's pipe.
+  [ -n "${_gui_keymap:-}" ] || _gui_keymap="$(xkbcomp -xkb "$DISPLAY" - 2>/dev/null)"
+  awk -v name="<$1>" '$1 == name && $2 == "=" && !found { sub(/;.*/, "", $3); print $3; found = 1 }
+                      END { if (!found) exit 1 }' <<<"$_gui_keymap"
+}
+
 gui_type() {
   xdotool windowfocus --sync "$1" 2>/dev/null || true
   xdotool type --clearmodifiers -- "$2"
@@ -307,7 +348,33 @@ gui_click() {
   xdotool mousemove --window "$id" "$x" "$y" click "$button"
 }
 
+gui_click_screen() {
+  local x="$1" y="$2" button="${3:-1}"
+  xdotool mousemove "$x" "$y" click "$button"
+}
+
 gui_close() { gui_key "$1" alt+F4; }
+
+gui_log_lines() {
+  if [ -f "$1" ]; then wc -l <"$1"; else echo 0; fi
+}
+
+gui_log_after() { tail -n "+$(($2 + 1))" "$1"; }
+
+_gui_log_line() {
+  [ -f "$1" ] || return 1
+  _gui_line="$(tail -n "+$(($3 + 1))" "$1" | grep -m1 -E -x -- "$2")" || return 1
+}
+
+gui_wait_log() {
+  local file="$1" seconds="$2" pattern="$3" after="${4:-0}"
+  _gui_line=""
+  if ! gui_wait_for "$seconds" _gui_log_line "$file" "$pattern" "$after"; then
+    gui_log "no line \"$pattern\" in $(basename "$file") after ${seconds}s"
+    return 1
+  fi
+  echo "$_gui_line"
+}
 
 gui_check() {
   local name="$1" expected="$2" actual="$3"

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <stdexcept>
 #include <thread>
 #include <vector>
 
@@ -191,6 +192,22 @@ TEST_F(FrameTimerTest, ATimerEndsWhenItsCallbackSaysSo) {
   Run(100000, 1000);
   EXPECT_EQ(once.count, 1);
   EXPECT_EQ(again.count, 10);
+}
+
+bool ThrowingTimer(gui::CWidget*, void* data) {
+  ++static_cast<Fired*>(data)->count;
+  throw std::runtime_error("timer callback failed");
+}
+
+TEST_F(FrameTimerTest, ACallbackThatThrowsLeavesTheDispatchFinishedAndKeepsRunning) {
+  Fired throwing;
+  Fired other;
+  ASSERT_TRUE(frame.AddTimer(10, ThrowingTimer, &throwing));
+  ASSERT_TRUE(frame.AddTimer(10, CountFiring, &other));
+  EXPECT_NO_THROW(Run(30000, 1000));
+  EXPECT_FALSE(frame.IsDispatching());
+  EXPECT_EQ(throwing.count, 3);
+  EXPECT_EQ(other.count, 3);
 }
 
 TEST_F(FrameTimerTest, ATimerWithoutCallbackIsDroppedWhenDue) {
