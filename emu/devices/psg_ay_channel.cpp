@@ -344,10 +344,33 @@ bool CPsgAyChannel::GenerateSteadyLevel(int32_t* out, int32_t count, bool open) 
   std::fill(out, out + count, offLevel_);
   tone_.bit ^= static_cast<int32_t>(RunOuts(&tone_.countdown, tone_.reload, count) & 1);
   int32_t countdown = noise_.countdown;
-  for (int64_t steps = RunOuts(&countdown, noise_.reload, count); steps > 0; --steps) StepNoise();
+  int64_t steps = RunOuts(&countdown, noise_.reload, count);
+  // Eight steps of the 17-bit register at once: the bits fed back are bit k
+  // XOR bit k + 2 of the register before them, and the output bit flips
+  // once for every k where bits k and k + 1 differ (an odd number of times
+  // exactly when bits 0 and 8 differ).
+  for (; steps >= 8 && noise_.shift >= 0 && noise_.shift < (1 << 17); steps -= 8) {
+    const int32_t shift = noise_.shift;
+    noise_.bit ^= (shift ^ (shift >> 8)) & 1;
+    noise_.shift = (shift >> 8) | (((shift ^ (shift >> 2)) & 0xFF) << 9);
+  }
+  for (; steps > 0; --steps) StepNoise();
   noise_.countdown = countdown;
   countdown = envelope_.countdown;
-  for (int64_t steps = RunOuts(&countdown, envelope_.reload, count); steps > 0; --steps) {
+  steps = RunOuts(&countdown, envelope_.reload, count);
+  // The envelope's position runs through four places: after four steps
+  // that come back to where they began, every four more do.
+  if (steps >= 8) {
+    const int32_t position = envelope_.position;
+    const int32_t start = envelope_.start;
+    const int32_t end = envelope_.end;
+    for (int i = 0; i < 4; ++i) StepEnvelope();
+    steps -= 4;
+    if (envelope_.position == position && envelope_.start == start && envelope_.end == end) {
+      steps %= 4;
+    }
+  }
+  for (; steps > 0; --steps) {
     const int32_t position = envelope_.position;
     const int32_t start = envelope_.start;
     const int32_t end = envelope_.end;
