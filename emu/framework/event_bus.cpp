@@ -259,6 +259,20 @@ void CEventBus::ForgetOwner(const CComponent* owner) {
   }
 }
 
+bool CEventBus::Fire(CBusEvent** at) {
+  CBusEvent* event = *at;
+  const bool keep = event->callback && event->callback(event->owner, event);
+  ++event->fireCount;
+  // Taken after the callback, so that events it appended run in this tick.
+  *at = event->next;
+  if (keep) {
+    event->countdown = event->divider;
+  } else {
+    Retire(event);
+  }
+  return keep;
+}
+
 void CEventBus::Walk() {
   const int64_t now = ++clock_;
   ticking_ = true;
@@ -271,18 +285,11 @@ void CEventBus::Walk() {
         event = event->next;
         continue;
       }
-      const bool keep = event->callback && event->callback(event->owner, event);
-      ++event->fireCount;
-      // Taken after the callback, so that events it appended run in this tick.
-      CBusEvent* next = event->next;
-      if (keep) {
-        event->countdown = event->divider;
-        event->dueTick = now + event->divider;
-        if (event->divider < nearest) nearest = event->divider;
-      } else {
-        Retire(event);
+      CBusEvent* const fired = event;
+      if (Fire(&event)) {
+        fired->dueTick = now + fired->divider;
+        if (fired->divider < nearest) nearest = fired->divider;
       }
-      event = next;
     }
   } else {
     const bool firstTick = tickCount_ == 0;
@@ -303,16 +310,7 @@ void CEventBus::Walk() {
         event = event->next;
         continue;
       }
-      const bool keep = event->callback && event->callback(event->owner, event);
-      ++event->fireCount;
-      // Taken after the callback, so that events it appended run in this tick.
-      CBusEvent* next = event->next;
-      if (keep) {
-        event->countdown = event->divider;
-      } else {
-        Retire(event);
-      }
-      event = next;
+      Fire(&event);
     }
     // From here on the due ticks stand for the countdowns.
     for (CBusEvent* e = head_; e; e = e->next) {

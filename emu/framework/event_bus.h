@@ -219,6 +219,9 @@ class CEventBus : public IEventBus, public CComponent {
   void Settle() const;
   // The tick that walks the list.
   void Walk();
+  // Runs the due event at *at and moves *at to the next one; true when the
+  // event goes on (its countdown starts again), false when it ended.
+  bool Fire(CBusEvent** at);
 
   CBusEvent* head_ = nullptr;
   CBusEvent* tail_ = nullptr;
