@@ -3,7 +3,8 @@
 # compares what they make byte for byte: the last frame (BMP), the sound
 # (WAV) and the frame and cycle counts. For changes that must not change
 # what the machine does (speed work): keep a copy of the runner from before
-# the change and give it first.
+# the change and give it first. A runner may be a script that starts one
+# under Wine (the summary's line ends are not compared).
 #
 #   scripts/compare-runs.sh OLD/vector-run NEW/vector-run [SECONDS] PROGRAM.bin...
 #
@@ -30,7 +31,7 @@ for program in "$@"; do
   for side in old new; do
     eval runner=\$$side
     "$runner" --rom "$program" --seconds "$seconds" --bmp "$work/$side.bmp" \
-      --wav "$work/$side.wav" | grep -E '^(frames|cycles):' > "$work/$side.txt" || true
+      --wav "$work/$side.wav" | tr -d '\r' | grep -E '^(frames|cycles):' > "$work/$side.txt" || true
   done
   if cmp -s "$work/old.bmp" "$work/new.bmp" && cmp -s "$work/old.wav" "$work/new.wav" &&
      cmp -s "$work/old.txt" "$work/new.txt" && [ -s "$work/old.wav" ]; then
