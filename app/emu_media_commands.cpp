@@ -104,7 +104,8 @@ common::CAnsiString MountRefusal(const common::CPath& path, bool folder) {
   }
   CImageStream probe;
   if (!probe.Open(path)) {
-    return common::CAnsiString(folder ? "the folder cannot be read"
+    // The drives take image files only: no folder becomes a drive.
+    return common::CAnsiString(folder ? "a folder cannot be mounted, only an image file"
                                       : "the file cannot be opened (in use or not readable)");
   }
   probe.Close();
