@@ -188,4 +188,17 @@ bool CFileStream::SetSize(int64_t size) {
   return measured == size;
 }
 
+bool WriteFileReplacing(const CWideString& path, FileWriter write, void* context) {
+  if (path.IsEmpty() || write == nullptr) return false;
+  CWideString temporary(path);
+  temporary.AppendAnsi(".tmp");
+  CFileStream file;
+  if (!file.Create(temporary, true)) return false;
+  bool ok = write(file, context) && file.Sync();
+  file.Close();
+  if (ok) ok = ReplaceFile(CPath(temporary), CPath(path));
+  if (!ok) RemoveFile(CPath(temporary));
+  return ok;
+}
+
 }  // namespace common

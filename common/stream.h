@@ -146,4 +146,11 @@ class CFileStream : public CStream {
 // Writes the characters of a narrow C string without its terminator.
 bool WriteText(CStream& stream, const char* text);
 
+// Writes `path` through a temporary file beside it (the same name with ".tmp"
+// appended): `write` fills the temporary, which is then synced to the disk and
+// moved over `path`. When any step fails the old file stays as it was and the
+// temporary is removed, so a user's file is never left half written.
+using FileWriter = bool (*)(CStream& stream, void* context);
+bool WriteFileReplacing(const CWideString& path, FileWriter write, void* context);
+
 }  // namespace common

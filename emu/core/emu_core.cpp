@@ -48,7 +48,9 @@ CEmuCore::CEmuCore(CEmulatorRegistry* registry, CComputer* machine, CRenderer* r
   }
   if (consolePrototype_) consoleRenderer_ = consolePrototype_->Clone();
   consoleView_.store(true);
+  console_.SetCommandCallback(&CEmuCore::ConsoleCommand, this);
   console_.SetStateProvider(&CEmuCore::ForwardToMachine, this);
+  console_.SetInputLineShown(true);
   console_.SetCentred(true);
   if (machine_) machine_->SetConsole(&console_);
   AttachConsoleRenderer();
@@ -71,6 +73,7 @@ CEmuCore::CEmuCore(CEmulatorRegistry* registry, CComputer* machine, CRenderer* r
 }
 
 CEmuCore::~CEmuCore() {
+  console_.SetCommandCallback(nullptr, nullptr);
   console_.SetStateProvider(nullptr, nullptr);
   SetMachine(nullptr);
   SetSoundOutput(nullptr);

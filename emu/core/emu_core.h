@@ -57,6 +57,7 @@ class CImage;
 class CMenu;
 class CStringList;
 class CTaggedArchive;
+class CTokenList;
 }  // namespace common
 
 namespace emu {
@@ -220,6 +221,16 @@ class CEmuCore {
   bool FormatInstructionLine(common::CString& out);
   void GetStatusText(common::CWideString& out);
 
+  // ---- Console commands (GUI thread) ----------------------------------------
+  // Runs one console command line and prints its reply into the console:
+  //   HELP (H), CLS, DASM, CPU, STEP (S), STEPOVER (SO), STEPOVEROVER (SOO),
+  //   BREAK, START, GO, SAVE, LOAD, MOUNT (M) [drive kind] file, INFO;
+  // any other word is offered to the machine's devices. At most two
+  // parameters; commands are case-insensitive.
+  void ExecuteCommand(const common::CString& text);
+  // The console's command callback: ExecuteCommand on the core (context).
+  static void ConsoleCommand(void* core, const common::CString& line);
+
   // ---- State files (GUI thread) ----------------------------------------------
   bool SaveState(common::CStream& stream, bool alreadyLocked, bool printMessages);
   bool SaveStateToFile(common::CPath folder, bool alreadyLocked);
@@ -331,6 +342,19 @@ class CEmuCore {
   bool LoadWithRecovery(common::CStream& stream, bool alreadyLocked, bool isFile,
                         const common::CString& fileName);
   void PrintColoured(uint32_t colour, const char* format, ...);
+  // The parts of ExecuteCommand (core lock taken, emulation thread held).
+  void RunCommand(common::CTokenList& tokens, const common::CAnsiString& source, int parameters);
+  void PrintHelp(common::CTokenList& tokens, const common::CAnsiString& source);
+  void DumpCpu();
+  void MountCommand(common::CTokenList& tokens, const common::CAnsiString& source, int parameters);
+  void OfferToMachine(common::CTokenList& tokens, const common::CAnsiString& source,
+                      const common::CAnsiString& word);
+  void PrintReply(const char* text);
+  // "Error: Emulation should (NOT) be active ...", by the active flag.
+  void PrintActivityRefusal();
+  void PrintInstructionLine();
+  // The first command clears the start-up text.
+  void LeaveCentredMode();
   void PostWordLocked(uint16_t word);
   void HandleMouseWords(CInputHalf& half, int32_t* index);
 

@@ -176,18 +176,7 @@ void CEmulatorRegistry::SetDefaultScreen(int32_t index) {
 }
 
 CEmuCore* CEmulatorRegistry::CreateCore(int32_t index) {
-  if (index < 0) {
-    index = 0;
-    if (!emuDefaultConfig.IsEmpty()) {
-      for (int32_t i = 0; i < GetMachineCount(); ++i) {
-        CComputer* machine = machines_[static_cast<size_t>(i)];
-        if (machine && SameName(machine->GetModelId(), emuDefaultConfig.GetAnsi())) {
-          index = i;
-          break;
-        }
-      }
-    }
-  }
+  if (index < 0) index = FindConfigIndex(emuDefaultConfig);
   if (index >= GetMachineCount()) return nullptr;
   if (!machines_[static_cast<size_t>(index)]) {
     if (!machines_[0]) return nullptr;
@@ -215,16 +204,34 @@ CEmuCore* CEmulatorRegistry::CreateCore(int32_t index) {
     return nullptr;
   }
   cores_.push_back(core);
+  if (settingsDamaged_ && !damageReported_) {
+    damageReported_ = true;
+    common::CAnsiString line("[ERROR] Settings file \"");
+    line.Append(FindSettingsFile().GetFileName());
+    line.AppendAnsi("\" is damaged, default settings are used");
+    core->GetConsole().PrintColoured(line, CEmuCore::kColourError, true);
+  }
   return core;
 }
 
+int32_t CEmulatorRegistry::FindConfigIndex(const common::CAnsiString& modelId) const {
+  if (modelId.IsEmpty()) return 0;
+  for (int32_t i = 0; i < GetMachineCount(); ++i) {
+    CComputer* machine = machines_[static_cast<size_t>(i)];
+    if (machine && SameName(machine->GetModelId(), modelId.GetAnsi())) return i;
+  }
+  return 0;
+}
+
 bool CEmulatorRegistry::SwitchMachine(CEmuCore*& core, int32_t index) {
+  // Only a listed machine: the empty entry, or an index outside the list,
+  // switches to nothing.
+  CComputer* prototype = GetMachine(index);
+  if (!prototype) return false;
   if (!core) {
     core = CreateCore(index);
     return core != nullptr;
   }
-  CComputer* prototype = GetMachine(index);
-  if (!prototype) return false;
   CComputer* machine = prototype->CreateInstance();
   if (!machine) return false;
   if (core->IsActive()) core->StopEmulation();

@@ -12,12 +12,29 @@
 // always leads the sound outputs; without a renderer factory that gives an
 // available renderer the list holds "No Rendering".
 //
+// The application settings are twelve fields below, bound by key into a
+// value dictionary and kept in the program data folder as
+// "<program name>.ini" (not text):
+//   "QELINI"  00 00  00 00  01 key value ... (twelve entries in key order)  FF
+// The file is read once (from the program's own folder when the data folder
+// has none) and written when the program closes, except while the user
+// agreement is pending. A new file takes the place of the old one only once
+// it is written completely. A damaged file leaves every setting at its
+// default, is reported on the console of the first core, and is left as it
+// is until a setting differs from what the program started with.
+//
 // GUI thread only.
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "common/atomic_bool.h"
+#include "common/path.h"
 #include "common/string.h"
+
+namespace common {
+class CValueMap;
+}
 
 namespace emu {
 
@@ -92,6 +109,23 @@ class CEmulatorRegistry {
   int32_t GetCoreCount() const { return static_cast<int32_t>(cores_.size()); }
 
   // ---- The application settings ----------------------------------------------
+  // A new dictionary of the twelve keys, each bound to its field; the caller
+  // deletes it. Null when a key cannot be bound.
+  common::CValueMap* BuildSettingsMap();
+  // Reads the settings file once; true when it was read (and on every later
+  // call). The values read are corrected afterwards (an unknown language,
+  // rate, sound output or renderer falls back to the first choice, the
+  // names of the selections are filled in), whether a file was read or not.
+  bool LoadSettings();
+  // Writes the settings file; true when it was written, and true without
+  // writing while the agreement is pending or while a damaged file is kept.
+  bool SaveSettings();
+  // Whether LoadSettings found the file damaged (the defaults are in use).
+  bool IsSettingsFileDamaged() const { return settingsDamaged_; }
+  // Where the settings are written, and where they are read from.
+  common::CPath GetSettingsPath(bool create) const;
+  common::CPath FindSettingsFile() const;
+
   bool guiMaximizeOnStartup = false;
   bool guiAutoStartEmulation = false;
   bool guiShowToolbar = true;
@@ -110,6 +144,35 @@ class CEmulatorRegistry {
   common::CAnsiString emuDefaultSound;
 
  private:
+  // The settings as values, to restore the defaults and to see whether the
+  // user changed one.
+  struct CSettingsValues {
+    bool guiMaximizeOnStartup;
+    bool guiAutoStartEmulation;
+    bool guiShowToolbar;
+    int32_t guiLanguage;
+    bool emuFastInit;
+    bool emuCaptureMouseOnDblClick;
+    bool dbgIgnoreConsoleDupStr;
+    int32_t emuSyncFreq;
+    bool emuValidate;
+    std::string emuDefaultConfig;
+    int32_t config;  // the machine index the model id resolves to
+    std::string emuDefaultScreen;
+    std::string emuDefaultSound;
+  };
+  CSettingsValues TakeSettings() const;
+  void RestoreSettings(const CSettingsValues& values);
+  static bool SameSettings(const CSettingsValues& a, const CSettingsValues& b);
+  // The listed machine whose model id is the text; 0 for none or empty.
+  int32_t FindConfigIndex(const common::CAnsiString& modelId) const;
+  void CorrectSettings();
+
+  bool settingsLoaded_ = false;
+  bool settingsDamaged_ = false;
+  // Told on the console of the first core.
+  bool damageReported_ = false;
+  CSettingsValues loadedSettings_{};
   int32_t selectedRenderer_ = 0;
   int32_t selectedSoundOutput_ = 0;
   std::vector<CEmuCore*> cores_;

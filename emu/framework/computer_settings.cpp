@@ -64,18 +64,19 @@ bool CComputer::SaveSettings() {
     drives->SaveSettingsFile(common::CPath(root, folder, common::CAnsiString(GetMachineId()),
                                            common::CAnsiString("drv")));
   }
-  common::CFileStream file;
-  if (!file.Create(common::CPath(root, folder, common::CAnsiString(GetSettingsName()),
-                                 common::CAnsiString("ini")),
-                   true)) {
-    return false;
-  }
   std::unique_ptr<common::CValueMap> tree(new common::CValueMap());
   if (!BuildSettingsTree(tree.get(), false)) return false;
   common::CValueMap top;
   if (!top.InsertSubMap(common::CAnsiString(GetSettingsName()), tree.get())) return false;
   tree.release();
-  return top.Write(file, kPrefix, nullptr);
+  // The old file is replaced only once the new one is complete.
+  return common::WriteFileReplacing(
+      common::CPath(root, folder, common::CAnsiString(GetSettingsName()),
+                    common::CAnsiString("ini")),
+      [](common::CStream& file, void* context) {
+        return static_cast<common::CValueMap*>(context)->Write(file, kPrefix, nullptr);
+      },
+      &top);
 }
 
 bool CComputer::SaveSettingsChunk(common::CTaggedArchive& archive) {

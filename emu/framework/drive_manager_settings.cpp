@@ -91,8 +91,6 @@ bool CDriveManager::LoadSettingsFile(const common::CPath& path) {
 
 bool CDriveManager::SaveSettingsFile(const common::CPath& path) {
   if (path.IsEmpty()) return false;
-  common::CFileStream file;
-  if (!file.Create(path, true)) return false;
   // Building the map raises every kind's count to its drives.
   std::unique_ptr<common::CValueMap> map(CreateSettingsMap(false));
   for (int kind = 0; kind < kDriveKindCount; ++kind) {
@@ -104,9 +102,13 @@ bool CDriveManager::SaveSettingsFile(const common::CPath& path) {
       entry.latches[i] = drive->latched;
     }
   }
-  const bool result = map->Write(file, "QELINI", "");
-  file.Close();
-  return result;
+  // The old file is replaced only once the new one is complete.
+  return common::WriteFileReplacing(
+      path,
+      [](common::CStream& file, void* context) {
+        return static_cast<common::CValueMap*>(context)->Write(file, "QELINI", "");
+      },
+      map.get());
 }
 
 }  // namespace emu

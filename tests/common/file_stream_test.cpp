@@ -360,3 +360,33 @@ TEST_F(FileStreamTest, SyncPutsTheWrittenBytesIntoTheFile) {
   EXPECT_EQ(std::filesystem::file_size(FsPath(u"flush.bin")), 110u);
   EXPECT_FALSE(s.Sync());  // closed
 }
+
+// A file written through WriteFileReplacing is either the old one, untouched,
+// or the complete new one; no temporary is left behind either way.
+TEST_F(FileStreamTest, WriteFileReplacingKeepsTheOldFileUntilTheNewOneIsComplete) {
+  WriteFile(u"settings.ini", "old contents");
+  struct Job {
+    const char* text;
+    bool succeed;
+  };
+  const common::FileWriter writer = [](common::CStream& stream, void* context) {
+    const Job* job = static_cast<const Job*>(context);
+    return common::WriteText(stream, job->text) && job->succeed;
+  };
+
+  // A writer that fails half way (after writing) leaves the old file.
+  Job failing{"new but cut", false};
+  EXPECT_FALSE(common::WriteFileReplacing(Path(u"settings.ini"), writer, &failing));
+  EXPECT_EQ(ReadFile(u"settings.ini"), "old contents");
+  EXPECT_FALSE(std::filesystem::exists(FsPath(u"settings.ini.tmp")));
+
+  Job good{"new contents", true};
+  EXPECT_TRUE(common::WriteFileReplacing(Path(u"settings.ini"), writer, &good));
+  EXPECT_EQ(ReadFile(u"settings.ini"), "new contents");
+  EXPECT_FALSE(std::filesystem::exists(FsPath(u"settings.ini.tmp")));
+
+  // A file that does not exist yet is made; a folder that does not exist fails.
+  EXPECT_TRUE(common::WriteFileReplacing(Path(u"fresh.drv"), writer, &good));
+  EXPECT_EQ(ReadFile(u"fresh.drv"), "new contents");
+  EXPECT_FALSE(common::WriteFileReplacing(Path(u"missing/x.ini"), writer, &good));
+}

@@ -32,6 +32,7 @@
 #include "emu/framework/device.h"
 #include "emu/framework/event_bus.h"
 #include "emu/framework/memory_renderer.h"
+#include "emu/framework/sound_output.h"
 
 namespace coretest {
 
@@ -114,6 +115,17 @@ class CTestComputer : public emu::CComputer {
   std::string modelId_;
   emu::CCpuI8080* cpu_ = nullptr;
   CTestDevice* device_ = nullptr;
+};
+
+// A "No Sound" output under a name of its own, for the registry's lists.
+class CNamedOutput : public emu::CSoundOutput {
+ public:
+  explicit CNamedOutput(const char* name) : name_(name) {}
+  const char* GetName() override { return name_; }
+  emu::CSoundOutput* Clone() override { return new CNamedOutput(name_); }
+
+ private:
+  const char* name_;
 };
 
 // A run clock whose time moves only when the loop sleeps (and by a fixed

@@ -18,16 +18,6 @@ class CUnavailableRenderer : public emu::CMemoryRenderer {
   bool IsAvailable() override { return false; }
 };
 
-class CNamedOutput : public emu::CSoundOutput {
- public:
-  explicit CNamedOutput(const char* name) : name_(name) {}
-  const char* GetName() override { return name_; }
-  emu::CSoundOutput* Clone() override { return new CNamedOutput(name_); }
-
- private:
-  const char* name_;
-};
-
 // Models "A", an empty entry in place of "B", "C"; then "A" again, where
 // the walk ends.
 emu::CComputer* ModelChain() {
@@ -41,8 +31,8 @@ emu::CRegistryFactories Factories() {
   factories.firstMachine = &ModelChain;
   factories.renderers = {[]() -> emu::CRenderer* { return new CUnavailableRenderer(); },
                          []() -> emu::CRenderer* { return new emu::CMemoryRenderer(); }};
-  factories.soundOutputs = {[]() -> emu::CSoundOutput* { return new CNamedOutput("One"); },
-                            []() -> emu::CSoundOutput* { return new CNamedOutput("Two"); }};
+  factories.soundOutputs = {[]() -> emu::CSoundOutput* { return new coretest::CNamedOutput("One"); },
+                            []() -> emu::CSoundOutput* { return new coretest::CNamedOutput("Two"); }};
   return factories;
 }
 
@@ -152,6 +142,23 @@ TEST_F(Registry, SwitchingTheMachineStopsTheEmulationAndDoesNotStartIt) {
   EXPECT_FALSE(registry.SwitchMachine(core, 1));  // the empty entry
   EXPECT_EQ(core->GetConfigIndex(), 2);
   // The registry shuts its cores down when it goes.
+}
+
+TEST_F(Registry, OnlyAListedMachineCanBeSwitchedTo) {
+  emu::CEmulatorRegistry registry(Factories());
+  emu::CEmuCore* core = nullptr;
+  // Without a core no core is made for an index without a machine.
+  for (int32_t index : {1, 3, -1}) {
+    EXPECT_FALSE(registry.SwitchMachine(core, index)) << index;
+    EXPECT_EQ(core, nullptr);
+  }
+  EXPECT_EQ(registry.GetCoreCount(), 0);
+  ASSERT_TRUE(registry.SwitchMachine(core, 2));
+  ASSERT_NE(core, nullptr);
+  EXPECT_EQ(core->GetConfigIndex(), 2);
+  for (int32_t index : {1, 3, -1}) EXPECT_FALSE(registry.SwitchMachine(core, index)) << index;
+  EXPECT_EQ(Name(core->GetMachine()->GetName()), "C");
+  EXPECT_EQ(registry.GetCoreCount(), 1);
 }
 
 TEST_F(Registry, ACoreThatIsNotListedIsStillShutDownAndDeleted) {
