@@ -17,21 +17,22 @@ using wintest::TestFrame;
 
 namespace {
 
+struct PopupSearch {
+  HWND owner;
+  HWND found;
+};
+
+BOOL CALLBACK FindOwnedPopup(HWND window, LPARAM data) {
+  auto* search = reinterpret_cast<PopupSearch*>(data);
+  if (GetWindow(window, GW_OWNER) != search->owner || !IsWindowVisible(window)) return TRUE;
+  search->found = window;
+  return FALSE;
+}
+
 // The visible window of this thread that the owner owns: the running dialog.
 HWND OwnedPopup(HWND owner) {
-  struct Search {
-    HWND owner;
-    HWND found;
-  } search = {owner, nullptr};
-  EnumThreadWindows(
-      GetCurrentThreadId(),
-      [](HWND window, LPARAM data) -> BOOL {
-        auto* s = reinterpret_cast<Search*>(data);
-        if (GetWindow(window, GW_OWNER) != s->owner || !IsWindowVisible(window)) return TRUE;
-        s->found = window;
-        return FALSE;
-      },
-      reinterpret_cast<LPARAM>(&search));
+  PopupSearch search = {owner, nullptr};
+  EnumThreadWindows(GetCurrentThreadId(), &FindOwnedPopup, reinterpret_cast<LPARAM>(&search));
   return search.found;
 }
 
@@ -281,22 +282,21 @@ TEST(Dialog, AChildThatCannotBeCreatedEndsTheDialogWithoutAResult) {
 
 namespace {
 
+BOOL CALLBACK FindIcon(HWND child, LPARAM data) {
+  wchar_t name[16] = {0};
+  GetClassNameW(child, name, 16);
+  if (lstrcmpiW(name, L"Static") == 0 && IsWindowVisible(child) &&
+      (GetWindowLongW(child, GWL_STYLE) & SS_TYPEMASK) == SS_ICON) {
+    HICON icon = reinterpret_cast<HICON>(SendMessageW(child, STM_GETICON, 0, 0));
+    if (icon != nullptr) *reinterpret_cast<HICON*>(data) = icon;
+  }
+  return TRUE;
+}
+
 // The icon the message box shows, or null.
 HICON ShownIcon(HWND box) {
   HICON shown = nullptr;
-  EnumChildWindows(
-      box,
-      [](HWND child, LPARAM data) -> BOOL {
-        wchar_t name[16] = {0};
-        GetClassNameW(child, name, 16);
-        if (lstrcmpiW(name, L"Static") == 0 && IsWindowVisible(child) &&
-            (GetWindowLongW(child, GWL_STYLE) & SS_TYPEMASK) == SS_ICON) {
-          HICON icon = reinterpret_cast<HICON>(SendMessageW(child, STM_GETICON, 0, 0));
-          if (icon != nullptr) *reinterpret_cast<HICON*>(data) = icon;
-        }
-        return TRUE;
-      },
-      reinterpret_cast<LPARAM>(&shown));
+  EnumChildWindows(box, &FindIcon, reinterpret_cast<LPARAM>(&shown));
   return shown;
 }
 
