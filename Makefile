@@ -12,7 +12,7 @@ win64_FLAGS  := -DCMAKE_BUILD_TYPE=Release -DCMAKE_TOOLCHAIN_FILE=$(SRC)/cmake/m
 win32_FLAGS  := -DCMAKE_BUILD_TYPE=Release -DCMAKE_TOOLCHAIN_FILE=$(SRC)/cmake/mingw-i686.cmake
 tsan_FLAGS   := -DCMAKE_BUILD_TYPE=Debug -DQEL_TSAN=ON
 
-.PHONY: all deps test build $(addprefix build-,$(CONFIGS)) $(addprefix test-,$(CONFIGS)) clean
+.PHONY: all deps run test build $(addprefix build-,$(CONFIGS)) $(addprefix test-,$(CONFIGS)) clean
 
 all: build
 
@@ -44,6 +44,10 @@ test: deps
 	done; \
 	if [ -n "$$failed" ]; then echo "FAILED:$$failed"; exit 1; fi; \
 	echo "All configurations passed."
+
+# The program with its demonstration program mounted (under Wine on Linux).
+run: deps
+	@BUILD=$(BUILD) JOBS=$(JOBS) ./scripts/run-demo.sh
 
 clean:
 	rm -rf $(BUILD)

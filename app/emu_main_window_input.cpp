@@ -65,20 +65,17 @@ bool CEmuMainWindow::OnKey(gui::CWidget* widget, gui::KeyCode code, bool pressed
     }
     return true;
   }
-  if (core->OnHostKey(code, pressed)) return true;
+  // The core leaves F11 and F12 pressed alone to the window; Alt+Enter
+  // switches the screen whoever else takes the Enter.
+  const bool consumed = core->OnHostKey(code, pressed);
   CEmuMainMenu* menu = self->GetMainMenu();
-  if (code == gui::KeyF11) {
-    if (menu != nullptr && menu->GetSaveStateItem() != nullptr) {
-      menu->GetSaveStateItem()->Execute(-1);
-    }
+  if (!consumed && (code == gui::KeyF11 || code == gui::KeyF12)) {
+    gui::CMenuItem* item = nullptr;
+    if (menu != nullptr) item = code == gui::KeyF11 ? menu->GetSaveStateItem() : menu->GetLoadStateItem();
+    if (item != nullptr) item->Execute(-1);
     return true;
   }
-  if (code == gui::KeyF12) {
-    if (menu != nullptr && menu->GetLoadStateItem() != nullptr) {
-      menu->GetLoadStateItem()->Execute(-1);
-    }
-    return true;
-  }
+  // Alt+Enter switches the screen, whoever else took the Enter.
   if (code == gui::KeyEnter && pressed && AltDown()) {
     if (self->ToggleFullScreen(!self->fullScreen_, false)) self->fullScreen_ = !self->fullScreen_;
   }

@@ -8,7 +8,7 @@ if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
 need=()
 have_pkg() { dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q "install ok installed"; }
 
-for p in cmake g++ make googletest pasmo mingw-w64 g++-mingw-w64-x86-64 g++-mingw-w64-i686 \
+for p in cmake g++ make googletest pasmo locales mingw-w64 g++-mingw-w64-x86-64 g++-mingw-w64-i686 \
          wine wine64 xvfb xauth xdotool imagemagick; do
   have_pkg "$p" || need+=("$p")
 done
