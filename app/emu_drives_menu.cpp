@@ -179,11 +179,15 @@ int DriveTextId(CDriveManager* manager, CDrive* drive) {
 // ---- The menu and the panel ----------------------------------------------------------
 
 bool CEmuMainMenu::BuildMediaMenus() {
+  CEmuMainWindow* window = CEmuMainWindow::FromMenuItem(this);
+  return BuildMediaMenus(window != nullptr ? window->GetIndicatorPanel() : nullptr);
+}
+
+bool CEmuMainMenu::BuildMediaMenus(gui::Windows::CPanel* panel) {
   gui::CMenu* drives = GetDrivesMenu();
   if (drives == nullptr) return false;
   drives->DeleteAllItems();
   CEmuMainWindow* window = CEmuMainWindow::FromMenuItem(this);
-  gui::Windows::CPanel* panel = window != nullptr ? window->GetIndicatorPanel() : nullptr;
   CEmuCore* core = window != nullptr ? window->GetCore() : nullptr;
   // The drives forget the indicators that go now.
   if (core != nullptr) {

@@ -24,6 +24,12 @@ namespace common {
 class CMenu;
 }
 
+namespace gui {
+namespace Windows {
+class CPanel;
+}  // namespace Windows
+}  // namespace gui
+
 namespace emu {
 
 class CEmuMainMenu : public gui::CMenuBar {
@@ -43,6 +49,8 @@ class CEmuMainMenu : public gui::CMenuBar {
   // The Drives menu and the drive indicators, built afresh from the
   // current machine's drives (true; false only without a Drives menu).
   bool BuildMediaMenus();
+  // The same with the indicators in the given panel (none: the menu only).
+  bool BuildMediaMenus(gui::Windows::CPanel* panel);
 
   // ---- Command callbacks -----------------------------------------------------
   static bool OnModelItem(gui::CMenuItem* item, int position, int kind, int data);

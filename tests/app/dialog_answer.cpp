@@ -83,6 +83,8 @@ CDialogAnswer::Action CDialogAnswer::Press(int button) {
 
 CDialogAnswer::Action CDialogAnswer::TypeFileName(const std::u16string& path) {
   return [path](HWND dialog) {
+    // Once the hook has attached the window, the dialog is set up.
+    if (GetWindowLongPtrW(dialog, GWLP_USERDATA) == 0) return false;
     const wchar_t* text = reinterpret_cast<const wchar_t*>(path.c_str());
     // The Explorer-style dialog's name field is a combo box or an edit.
     SendMessageW(dialog, CDM_SETCONTROLTEXT, cmb13, reinterpret_cast<LPARAM>(text));
@@ -96,6 +98,9 @@ CDialogAnswer::Action CDialogAnswer::TypeFileName(const std::u16string& path) {
 CDialogAnswer::Action CDialogAnswer::ChooseFolder(const std::u16string& folder,
                                                   std::function<void()> before) {
   return [folder, before](HWND dialog) {
+    // Not before the browser's own start (which selects the start folder)
+    // is over: the toolkit has attached the window by then.
+    if (GetWindowLongPtrW(dialog, GWLP_USERDATA) == 0) return false;
     SendMessageW(dialog, BFFM_SETSELECTIONW, TRUE,
                  reinterpret_cast<LPARAM>(reinterpret_cast<const wchar_t*>(folder.c_str())));
     if (before) before();
@@ -107,6 +112,7 @@ CDialogAnswer::Action CDialogAnswer::ChooseFolder(const std::u16string& folder,
 
 CDialogAnswer::Action CDialogAnswer::ChooseVirtualFolder() {
   return [](HWND dialog) {
+    if (GetWindowLongPtrW(dialog, GWLP_USERDATA) == 0) return false;
     LPITEMIDLIST computer = nullptr;
     if (FAILED(SHGetSpecialFolderLocation(dialog, CSIDL_DRIVES, &computer))) return false;
     SendMessageW(dialog, BFFM_SETSELECTIONW, FALSE, reinterpret_cast<LPARAM>(computer));

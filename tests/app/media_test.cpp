@@ -131,6 +131,34 @@ TEST_F(Media, TheDrivesMenuAndThePanelListEveryDrive) {
   }
 }
 
+// A panel that takes no drive indicator (as one that cannot make their
+// windows would refuse them).
+class RefusingPanel : public gui::Windows::CPanel {
+ public:
+  RefusingPanel() : gui::Windows::CPanel(0, 0, 200, 30, gui::DockTop, 0, true) {}
+  bool AddChild(gui::CControlBase* child) override {
+    if (dynamic_cast<gui::Windows::CStateImage*>(child) != nullptr) return false;
+    return gui::Windows::CPanel::AddChild(child);
+  }
+};
+
+TEST_F(Media, ARefusedIndicatorIsNoDrivesIndicator) {
+  RefusingPanel panel;
+  ASSERT_TRUE(run_->Menu().BuildMediaMenus(&panel));
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(core()->GetDrive(i)->indicator, nullptr) << i;
+  // The menu is whole, and the drives work without their pictures.
+  EXPECT_EQ(Texts(drives()).size(), 4u);
+  ASSERT_TRUE(Floppy(0)->Mount(common::CPath(image_.c_str())));
+  Floppy(0)->MarkAccessed();
+  window().UpdateMediaMenus(true);
+  window().RefreshIndicators();
+  ASSERT_TRUE(run_->Execute(Entry(u"Floppy Drive 1", u"Unload")));
+  EXPECT_FALSE(Floppy(0)->image.IsOpen());
+  // Back to the window's own panel.
+  ASSERT_TRUE(run_->Menu().BuildMediaMenus());
+  EXPECT_NE(Indicator(Floppy(0)), nullptr);
+}
+
 TEST_F(Media, IndicatorFramesFollowTheDrive) {
   emu::CDriveManager manager;
   emu::CDrive drive(&manager);
