@@ -205,9 +205,8 @@ bool CEmuMainMenu::BuildMediaMenus(gui::Windows::CPanel* panel) {
   int widening = 0, fontAdjustment = 0;
   ResolutionAdjustment(&widening, &fontAdjustment);
   int32_t counts[kDriveKindCount] = {};
-  const int32_t total = core->GetDriveCounts(&counts[kDriveFdd], &counts[kDriveHdd],
-                                             &counts[kDriveCart], &counts[kDriveCdrom],
-                                             &counts[kDriveRom]);
+  core->GetDriveCounts(&counts[kDriveFdd], &counts[kDriveHdd], &counts[kDriveCart],
+                       &counts[kDriveCdrom], &counts[kDriveRom]);
   // The first drive index of each kind: floppies, hard disks, cartridges,
   // CDs, ROM slots.
   int32_t bases[kDriveKindCount] = {};
@@ -310,7 +309,6 @@ bool CEmuMainMenu::BuildMediaMenus(gui::Windows::CPanel* panel) {
     }();
     if (after > 0) drives->AddSeparator(false);
   }
-  (void)total;
 
   common::CMenu* model = core->GetMenu(kMediaMenu);
   if (model != nullptr && model->GetChildCount() > 0) {
