@@ -1,6 +1,7 @@
 #include "emu/devices/vector_video.h"
 
 #include <cmath>
+#include <new>
 
 #include "emu/framework/cpu_interface.h"
 #include "emu/framework/interrupt_service.h"
@@ -27,7 +28,7 @@ int32_t Nearest(double x) {
 
 }  // namespace
 
-CVideoDevice::CVideoDevice() {
+CVideoDevice::CVideoDevice() : rowPixels_(new (std::nothrow) uint32_t[256 * kRowPixels]) {
   for (uint32_t& entry : palette_) entry = 0xFF000000u;
   SetName("Video Device");
   SetShortId("VID");
@@ -133,14 +134,18 @@ bool CVideoDevice::Reset(uint32_t flags) {
 
 bool CVideoDevice::OnRenderEvent(CComponent* owner, int32_t*, int64_t*, ICpu* cpu) {
   CVideoDevice* video = static_cast<CVideoDevice*>(owner);
-  video->ApplyPendingRedraw();
-  switch (*video->renderModeRef_) {
+  const int32_t mode = *video->renderModeRef_;
+  const int32_t line = video->lineCounter_ - kFirstVisibleEvent;
+  // A visible line applies the pending redraw together with its drawing.
+  const bool drawing = mode == 1 && line >= 0 && line < kScreenLines;
+  if (!drawing) video->ApplyPendingRedraw();
+  switch (mode) {
     case 1: {
       const int32_t old = video->lineCounter_;
       video->lineCounter_ = old + 1;
-      if (old >= kFirstVisibleEvent && old < kFirstVisibleEvent + kScreenLines) {
+      if (drawing) {
         video->verticalBlank_ = false;
-        video->RenderScanLine(old - kFirstVisibleEvent);
+        video->RenderScanLine(line, true);
       }
       if (video->lineCounter_ == kFrameEndLine) {
         video->verticalBlank_ = true;
