@@ -40,6 +40,12 @@ TEST(VectorRunner, AProblemWithAFileNamesItAndWritesNothing) {
   const std::string rom = files.Put(u"loop.rom", kLoop);
   const std::string empty = files.Put(u"empty.fdd", Bytes());
   const std::string shortDisk = files.Put(u"short.edd", Bytes(262143, 0));
+  // A header asking for 17 KB at C000h: more than fits below 10000h.
+  Bytes tooLarge(128 + 17 * 1024, 0);
+  tooLarge[1] = 0xC0;
+  tooLarge[3] = 0xC0;
+  tooLarge[4] = 17;
+  const std::string unbootable = files.Put(u"large.fdd", tooLarge);
   const std::string folder = testsupport::Narrow(files.folder.Path());
   const std::string missing = files.Name(u"missing.rom");
   struct Case {
@@ -59,6 +65,11 @@ TEST(VectorRunner, AProblemWithAFileNamesItAndWritesNothing) {
        "vector-run: cannot find the data folder \"" + missing + "\"\n"},
       {{}, "vector-run: [ERROR] Insert bootable floppy disk or ROM image and restart "
            "computer...\n"},
+      // The line names the image the boot refused before it gave up.
+      {{"--fdd", unbootable},
+       "vector-run: [ERROR] Can not boot from file \"large.fdd\": 17408 bytes at C000h do not "
+       "fit below 10000h; [ERROR] Insert bootable floppy disk or ROM image and restart "
+       "computer...\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.line);
@@ -74,6 +85,24 @@ TEST(VectorRunner, AProblemWithAFileNamesItAndWritesNothing) {
     EXPECT_FALSE(files.Exists(u"out.bmp"));
     EXPECT_FALSE(files.Exists(u"out.wav"));
   }
+}
+
+TEST(VectorRunner, AnOutputThatCannotBeWrittenLeavesTheOtherUnwritten) {
+  CRunnerFiles files;
+  const std::string rom = files.Put(u"loop.rom", kLoop);
+  const std::string nowhere = files.Name(u"missing") + "/s.wav";
+  // There before the run: a run that fails to write the WAV leaves it so.
+  files.Put(u"f.bmp", Bytes{'o', 'l', 'd'});
+  std::string out;
+  std::string err;
+  EXPECT_EQ(vectorrun::RunCommandLine({"--rom", rom, "--seconds", "0.1", "--bmp",
+                                       files.Name(u"f.bmp"), "--wav", nowhere},
+                                      &out, &err),
+            2);
+  EXPECT_EQ(err, "vector-run: cannot write \"" + nowhere + "\"\n");
+  EXPECT_TRUE(out.empty());
+  EXPECT_EQ(testsupport::ReadFileBytes(files.folder.Join(u"f.bmp")), (Bytes{'o', 'l', 'd'}));
+  EXPECT_FALSE(files.Exists(u"f.bmp.tmp"));
 }
 
 TEST(VectorRunner, TheBootRomModelWithoutItsFileNamesTheFile) {

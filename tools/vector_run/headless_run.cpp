@@ -19,11 +19,16 @@ void PutLe(std::vector<uint8_t>& out, uint32_t value, int bytes) {
   for (int i = 0; i < bytes; ++i) out.push_back(static_cast<uint8_t>(value >> (8 * i)));
 }
 
-// Writes the bytes to a temporary file beside the target, which then
-// replaces the target: a failed write leaves the target as it was.
-bool WriteWhole(const std::vector<uint8_t>& bytes, const common::CPath& path) {
+common::CPath TemporaryOf(const common::CPath& path) {
   common::CPath temporary(path);
   temporary.AppendAnsi(".tmp");
+  return temporary;
+}
+
+// Writes the bytes to the temporary file beside the target; false, with no
+// temporary left, when they cannot all be written.
+bool WriteTemporary(const std::vector<uint8_t>& bytes, const common::CPath& path) {
+  const common::CPath temporary = TemporaryOf(path);
   bool written = false;
   {
     common::CFileStream file;
@@ -32,8 +37,16 @@ bool WriteWhole(const std::vector<uint8_t>& bytes, const common::CPath& path) {
                   static_cast<int64_t>(bytes.size());
     file.Close();
   }
-  if (written && common::ReplaceFile(temporary, path)) return true;
-  common::RemoveFile(temporary);
+  if (!written) common::RemoveFile(temporary);
+  return written;
+}
+
+// Writes the bytes to a temporary file beside the target, which then
+// replaces the target: a failed write leaves the target as it was.
+bool WriteWhole(const std::vector<uint8_t>& bytes, const common::CPath& path) {
+  if (!WriteTemporary(bytes, path)) return false;
+  if (common::ReplaceFile(TemporaryOf(path), path)) return true;
+  common::RemoveFile(TemporaryOf(path));
   return false;
 }
 
@@ -106,22 +119,34 @@ bool CHeadlessMachine::Start(std::string* error) {
   started_ = machine_->Start(&rate);
   bus->recording = false;
   if (!started_) {
-    // The last error, with the lines that continue it (a list of names).
-    std::string last;
+    // The errors, each with the lines that continue it (a list of names).
+    // The machine's own ("[ERROR] ...") in one line, so that a boot that
+    // gives up names the images it refused before; without them the last
+    // error of a device.
+    std::vector<std::string> errors;
+    std::vector<bool> machineErrors;
     bool continuing = false;
     for (const std::string& line : TakeLines()) {
       if (line.find("ERROR") != std::string::npos) {
-        last = line;
+        errors.push_back(line);
+        machineErrors.push_back(line.rfind("[ERROR]", 0) == 0);
         continuing = true;
       } else if (continuing && !line.empty() && line[0] == ' ') {
         const size_t text = line.find_first_not_of(' ');
-        if (!last.empty() && last.back() != ' ') last += ' ';
-        last += line.substr(text);
+        if (errors.back().back() != ' ') errors.back() += ' ';
+        errors.back() += line.substr(text);
       } else {
         continuing = false;
       }
     }
-    *error = last.empty() ? std::string("the machine does not start") : last;
+    std::string joined;
+    for (size_t i = 0; i < errors.size(); ++i) {
+      if (!machineErrors[i]) continue;
+      if (!joined.empty()) joined += "; ";
+      joined += errors[i];
+    }
+    if (joined.empty() && !errors.empty()) joined = errors.back();
+    *error = joined.empty() ? std::string("the machine does not start") : joined;
     machine_->Stop();
     return false;
   }
@@ -204,8 +229,9 @@ std::string SummaryLines(uint64_t frames, int64_t cycles, double emulated, doubl
   return text;
 }
 
-bool WriteFrameBmp(const emu::CFrameCopy& frame, const common::CPath& path) {
-  if (frame.width <= 0 || frame.height <= 0) return false;
+namespace {
+
+std::vector<uint8_t> FrameBmpBytes(const emu::CFrameCopy& frame) {
   const uint32_t rowBytes = static_cast<uint32_t>(frame.width) * 4;
   const uint32_t pixelBytes = rowBytes * static_cast<uint32_t>(frame.height);
   std::vector<uint8_t> bytes;
@@ -229,10 +255,10 @@ bool WriteFrameBmp(const emu::CFrameCopy& frame, const common::CPath& path) {
   for (int y = frame.height - 1; y >= 0; --y) {
     for (int x = 0; x < frame.width; ++x) PutLe(bytes, frame.At(x, y), 4);  // B, G, R, A
   }
-  return WriteWhole(bytes, path);
+  return bytes;
 }
 
-bool WriteWav(const std::vector<int16_t>& samples, int32_t rate, const common::CPath& path) {
+std::vector<uint8_t> WavBytes(const std::vector<int16_t>& samples, int32_t rate) {
   const uint32_t dataBytes = static_cast<uint32_t>(samples.size() * 2);
   std::vector<uint8_t> bytes;
   bytes.reserve(44 + dataBytes);
@@ -249,7 +275,18 @@ bool WriteWav(const std::vector<int16_t>& samples, int32_t rate, const common::C
   for (char c : {'d', 'a', 't', 'a'}) bytes.push_back(static_cast<uint8_t>(c));
   PutLe(bytes, dataBytes, 4);
   for (int16_t sample : samples) PutLe(bytes, static_cast<uint16_t>(sample), 2);
-  return WriteWhole(bytes, path);
+  return bytes;
+}
+
+}  // namespace
+
+bool WriteFrameBmp(const emu::CFrameCopy& frame, const common::CPath& path) {
+  if (frame.width <= 0 || frame.height <= 0) return false;
+  return WriteWhole(FrameBmpBytes(frame), path);
+}
+
+bool WriteWav(const std::vector<int16_t>& samples, int32_t rate, const common::CPath& path) {
+  return WriteWhole(WavBytes(samples, rate), path);
 }
 
 // ---- The command line ----------------------------------------------------------------
@@ -332,16 +369,32 @@ int RunCommandLine(const std::vector<std::string>& arguments, std::string* out,
   run.Stop();
 
   emu::CFrameCopy frame;
-  if (!bmp.empty() && !run.Renderer().GetLastFrame(&frame)) {
+  if (!bmp.empty() &&
+      (!run.Renderer().GetLastFrame(&frame) || frame.width <= 0 || frame.height <= 0)) {
     return Problem(err, "no frame was drawn to write into \"" + bmp + "\"");
   }
-  if (!bmp.empty() && !WriteFrameBmp(frame, common::CPath(bmp.c_str()))) {
-    return Problem(err, "cannot write \"" + bmp + "\"");
+  // Both files go to temporaries first and replace their targets only when
+  // both are complete: a run that cannot write one of them writes neither.
+  struct COutput {
+    std::string name;
+    common::CPath path;
+    std::vector<uint8_t> bytes;
+  };
+  std::vector<COutput> outputs;
+  if (!bmp.empty()) outputs.push_back({bmp, common::CPath(bmp.c_str()), FrameBmpBytes(frame)});
+  if (!wav.empty()) {
+    outputs.push_back({wav, common::CPath(wav.c_str()),
+                       WavBytes(run.Capture().GetTrack(), emu::CSoundCapture::kTrackRate)});
   }
-  if (!wav.empty() &&
-      !WriteWav(run.Capture().GetTrack(), emu::CSoundCapture::kTrackRate,
-                common::CPath(wav.c_str()))) {
-    return Problem(err, "cannot write \"" + wav + "\"");
+  for (size_t i = 0; i < outputs.size(); ++i) {
+    if (WriteTemporary(outputs[i].bytes, outputs[i].path)) continue;
+    for (size_t k = 0; k < i; ++k) common::RemoveFile(TemporaryOf(outputs[k].path));
+    return Problem(err, "cannot write \"" + outputs[i].name + "\"");
+  }
+  for (size_t i = 0; i < outputs.size(); ++i) {
+    if (common::ReplaceFile(TemporaryOf(outputs[i].path), outputs[i].path)) continue;
+    for (size_t k = i; k < outputs.size(); ++k) common::RemoveFile(TemporaryOf(outputs[k].path));
+    return Problem(err, "cannot write \"" + outputs[i].name + "\"");
   }
   *out = SummaryLines(frames, cycles, static_cast<double>(fiftieths) / 50.0, host);
   return 0;

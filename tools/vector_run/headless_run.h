@@ -58,7 +58,8 @@ class CHeadlessMachine {
   // Builds the machine of the model and mounts the media. False with a line
   // in *error that names the file that is missing, unreadable or unusable.
   bool Open(const CRunOptions& options, std::string* error);
-  // Starts the machine; false with the machine's last error line in *error.
+  // Starts the machine; false with the machine's error lines, joined into
+  // one, in *error.
   bool Start(std::string* error);
   void Stop();
   // One fiftieth of a second of emulated time.
