@@ -67,6 +67,7 @@ class CDrive;
 class CDriveManager;
 class CEmulatorRegistry;
 class CRenderer;
+class CCpu;
 class CSoundOutput;
 class ICpu;
 
@@ -324,7 +325,12 @@ class CEmuCore {
   void EndFiftieth();
   // Cuts a budget at the next CPU-timed event (countdown: the CPU's count of
   // cycles to it); the excess goes to heldBack.
-  void CutBudget(ICpu* cpu, int32_t countdown, int32_t* budget);
+  template <class Cpu>
+  void CutBudget(Cpu* cpu, int32_t countdown, int32_t* budget);
+  // The body of RunFiftieth, for the CPU interface and, without its
+  // indirections, for the CPU base of the emulated CPUs.
+  template <class Cpu>
+  ERunResult RunFiftiethOn(Cpu* cpu);
   void MeasureTiming(bool withDeadline);
   void RequestConsoleView();
   void PrintInstruction();
@@ -426,7 +432,12 @@ class CEmuCore {
   bool ignoreDuplicates_ = false;
   IRunClock* clock_;
   CRunLoopState run_;
+  // The share of the last step that the run loop worked out (a first guess
+  // for the next one).
+  int32_t lastShare_ = 0;
   ICpu* runCpu_ = nullptr;
+  // runCpu_ as the CPU base, when it is one.
+  CCpu* runCpuBase_ = nullptr;
   common::CAnsiString lineText_;
 };
 

@@ -9,6 +9,7 @@
 #include <cmath>
 
 #include "emu/core/emu_core.h"
+#include "emu/cpu/cpu.h"
 #include "emu/framework/computer.h"
 #include "emu/framework/cpu_interface.h"
 #include "emu/framework/drive_manager.h"
@@ -24,6 +25,26 @@ namespace {
 // 16000, 22050 and 44100 Hz.
 constexpr int32_t kSyncRates[5] = {80, 160, 320, 441, 882};
 constexpr int32_t kFiftiethsPerSecond = 50;
+
+// floor(remainder / steps + 0.5), the share of one of the steps left. A
+// remainder that holds a whole number below 2^30 gives the same with whole
+// numbers: the exact quotient + 0.5 is (2r + n) / 2n, at least 1/2n from the
+// next whole number, far more than the error of the doubles. The share of
+// the step before (*last) is tried first, so that the division is rare.
+inline int32_t StepShare(double remainder, int32_t steps, int32_t* last) {
+  if (remainder < 1073741824.0 && steps > 0 && steps < 65536) {
+    const int64_t whole = static_cast<int64_t>(remainder);
+    if (static_cast<double>(whole) == remainder) {
+      const int64_t twice = 2 * whole + steps;
+      const int64_t unit = 2 * int64_t{steps};
+      const int64_t guess = *last;
+      if (guess * unit <= twice && twice < (guess + 1) * unit) return *last;
+      *last = static_cast<int32_t>(twice / unit);
+      return *last;
+    }
+  }
+  return static_cast<int32_t>(std::floor(remainder / steps + 0.5));
+}
 
 }  // namespace
 
@@ -84,6 +105,7 @@ void CEmuCore::ResetRunState() {
   paused_.store(false);
   budgetPointer_.store(nullptr);
   runCpu_ = nullptr;
+  runCpuBase_ = nullptr;
   if (machine_) {
     machine_->SetBreakCallback(nullptr, this);
     machine_->Stop();
@@ -116,7 +138,8 @@ void CEmuCore::MeasureTiming(bool withDeadline) {
   }
 }
 
-void CEmuCore::CutBudget(ICpu* cpu, int32_t countdown, int32_t* budget) {
+template <class Cpu>
+void CEmuCore::CutBudget(Cpu* cpu, int32_t countdown, int32_t* budget) {
   if (countdown < *budget) {
     run_.heldBack = *budget - countdown;
     *budget = countdown;
@@ -147,6 +170,7 @@ bool CEmuCore::BeginRun() {
   MeasureTiming(true);
 
   runCpu_ = cpu;
+  runCpuBase_ = dynamic_cast<CCpu*>(cpu);
   budgetPointer_.store(&r.stepBudget);
   uiChanged_.store(true);
   stepCount_.store(0);
@@ -272,9 +296,16 @@ void CEmuCore::ServeHold() {
 }
 
 CEmuCore::ERunResult CEmuCore::RunFiftieth() {
-  ICpu* cpu = runCpu_;
-  if (!cpu || !machine_) return kRunLeave;
+  if (!runCpu_ || !machine_) return kRunLeave;
+  return runCpuBase_ ? RunFiftiethOn(runCpuBase_) : RunFiftiethOn(runCpu_);
+}
+
+template <class Cpu>
+CEmuCore::ERunResult CEmuCore::RunFiftiethOn(Cpu* cpu) {
   CRunLoopState& r = run_;
+  // The machine's bus tick, without the call through the machine.
+  CEventBus* const bus = machine_->GetPartEventBus();
+  if (!bus) return kRunLeave;
   bool ended = false;
   for (;;) {
     if (ended) return kRunFiftieth;
@@ -355,9 +386,7 @@ CEmuCore::ERunResult CEmuCore::RunFiftieth() {
         r.sliceRemainder = r.cyclesPerFiftieth;
         budget = share + carry;
       } else {
-        share = r.sliceRemainder > 0
-                    ? static_cast<int32_t>(std::floor(r.sliceRemainder / r.stepsLeft + 0.5))
-                    : 0;
+        share = r.sliceRemainder > 0 ? StepShare(r.sliceRemainder, r.stepsLeft, &lastShare_) : 0;
         budget = share;
       }
       if (budget <= 0) {
@@ -374,7 +403,7 @@ CEmuCore::ERunResult CEmuCore::RunFiftieth() {
         r.secondEnd = r.secondStart + r.frequency;
         r.pacing = realTime;
       }
-      machine_->RunBusEvents();
+      bus->Tick();
       if (r.stepsLeft <= 0) {
         EndFiftieth();
         ended = true;

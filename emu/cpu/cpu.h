@@ -85,8 +85,9 @@ class CCpu : public CDevice, public ICpu {
   bool AreInterruptsEnabled() override;
   // The base has no stack hooks: false.
   bool SetStackHooks(StackReadHook read, StackWriteHook write, void* context) override;
-  int32_t GetCyclesToNextEvent() override { return cyclesToNextEvent; }
-  void SetCyclesToNextEvent(int32_t cycles) override { cyclesToNextEvent = cycles; }
+  // Final, so that a caller that holds the CPU base reads the field directly.
+  int32_t GetCyclesToNextEvent() final { return cyclesToNextEvent; }
+  void SetCyclesToNextEvent(int32_t cycles) final { cyclesToNextEvent = cycles; }
 
   // ---- Time base ----
   // Set by the emulation core before Start (see the CPU interface).

@@ -82,6 +82,16 @@ void CPitChannel::Update() {
     BFRO = frequency;
     Resync(static_cast<uint32_t>(frequency), 0, false);
   }
+  if (handler_ == &CPitChannel::CountIdle) {
+    // A channel without a mode: count 0, no period, OUT low.
+    CE = 0;
+    ZCR = false;
+    if (SGNL) {
+      SGNL = false;
+      SWCH = true;
+    }
+    return;
+  }
   uint16_t count = CE;
   uint32_t periods = 0;
   const bool level = (this->*handler_)(MasterTime(), &count, &periods);

@@ -259,6 +259,13 @@ class CPitChannel : public CDevice, public CPitCounterFields {
   int32_t blockRate_ = 0;
   std::vector<CWaveRecord> records_;
   bool recordsValid_ = false;
+  // The tick and the slot of the last record; the update rate and block
+  // rate the ticks per block were worked out from.
+  uint64_t lastRecordTick_ = ~0ull;
+  int64_t lastRecordSlot_ = 0;
+  int32_t lastRecordRate_ = 0;
+  int32_t lastRecordBlockRate_ = 0;
+  int64_t recordTicks_ = 0;
 };
 
 }  // namespace emu

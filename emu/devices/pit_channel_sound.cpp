@@ -38,6 +38,7 @@ int64_t LaterPhase(double period, double fraction) {
 void CPitChannel::FreeRecords() {
   std::vector<CWaveRecord>().swap(records_);
   recordsValid_ = false;
+  lastRecordTick_ = ~0ull;
 }
 
 void CPitChannel::ResetSound() {
@@ -56,9 +57,24 @@ void CPitChannel::RecordWave(int32_t rate, uint64_t tick) {
   if (!SNDG || !sampleBuffer_ || records_.empty()) return;
   UEFR = rate;
   if (blockRate_ <= 0) return;
-  const int64_t ticks = rate / blockRate_;
+  if (rate != lastRecordRate_ || blockRate_ != lastRecordBlockRate_) {
+    lastRecordRate_ = rate;
+    lastRecordBlockRate_ = blockRate_;
+    lastRecordTick_ = ~0ull;
+    recordTicks_ = rate / blockRate_;
+  }
+  const int64_t ticks = recordTicks_;
   if (ticks < 1) return;
-  const int64_t slot = ticks - 1 - static_cast<int64_t>(tick % static_cast<uint64_t>(ticks));
+  // The slot of the tick after the last one is the one before the last
+  // slot, or the block's last after its first.
+  int64_t slot;
+  if (tick == lastRecordTick_ + 1 && lastRecordTick_ != ~0ull) {
+    slot = lastRecordSlot_ > 0 ? lastRecordSlot_ - 1 : ticks - 1;
+  } else {
+    slot = ticks - 1 - static_cast<int64_t>(tick % static_cast<uint64_t>(ticks));
+  }
+  lastRecordTick_ = tick;
+  lastRecordSlot_ = slot;
   if (slot < 0 || slot >= samplesPerBlock_ || slot >= static_cast<int64_t>(records_.size())) {
     return;
   }
@@ -104,7 +120,16 @@ void CPitChannel::RenderWave() {
   records_[static_cast<size_t>(slots - 1)].changed = true;
   int64_t left = samplesPerBlock_;
   int64_t next = 0;
-  for (int64_t i = slots; i >= 1; --i) {
+  // left / i, with the share of the slot before as the first guess (slots
+  // and samples usually match one to one).
+  int64_t guess = 1;
+  auto shareOf = [&guess](int64_t samples, int64_t slotsLeft) {
+    if (guess * slotsLeft > samples || (guess + 1) * slotsLeft <= samples) {
+      guess = samples / slotsLeft;
+    }
+    return guess;
+  };
+  for (int64_t i = slots; i >= 1;) {
     const CWaveRecord& record = records_[static_cast<size_t>(i - 1)];
     if (record.changed) {
       SNDX = record.level;
@@ -112,13 +137,23 @@ void CPitChannel::RenderWave() {
       SNDL = record.low;
       SNDR = record.remaining;
     }
-    const int64_t share = left / i;
+    const bool enabled = record.enabled;
+    int64_t share = shareOf(left, i);
     left -= share;
-    const int64_t end = next + share;
+    int64_t end = next + share;
+    // The slots after it that change nothing continue the same wave: one
+    // span of runs for all of them.
+    for (--i; i >= 1; --i) {
+      const CWaveRecord& more = records_[static_cast<size_t>(i - 1)];
+      if (more.changed || more.enabled != enabled) break;
+      share = shareOf(left, i);
+      left -= share;
+      end += share;
+    }
     // Lengths count down as unsigned numbers: a negative one never ends.
     uint64_t remaining = static_cast<uint64_t>(SNDR);
     while (next < end) {
-      const int32_t value = LLTCH || (SNDX && record.enabled) ? minSample_ : maxSample_;
+      const int32_t value = LLTCH || (SNDX && enabled) ? minSample_ : maxSample_;
       if (remaining != 0) {
         const uint64_t run = std::min<uint64_t>(remaining, static_cast<uint64_t>(end - next));
         std::fill(sampleBuffer_ + next, sampleBuffer_ + next + static_cast<int64_t>(run), value);

@@ -1,5 +1,6 @@
 #include "emu/devices/psg_ay_channel.h"
 
+#include <algorithm>
 #include <climits>
 #include <cstring>
 
@@ -317,6 +318,72 @@ void CPsgAyChannel::StepNoise() {
   noise_.shift = (shift >> 1) | (((shift ^ (shift >> 2)) & 1) << 16);
 }
 
+namespace {
+
+// A countdown from *countdown, reloaded with reload (above 0) each time it
+// runs out, over samples: the times it runs out.
+int64_t RunOuts(int32_t* countdown, int32_t reload, int64_t samples) {
+  if (samples < *countdown) {
+    *countdown -= static_cast<int32_t>(samples);
+    return 0;
+  }
+  const int64_t after = samples - *countdown;
+  *countdown = static_cast<int32_t>(reload - after % reload);
+  return 1 + after / reload;
+}
+
+}  // namespace
+
+bool CPsgAyChannel::GenerateSteadyLevel(int32_t* out, int32_t count, bool open) {
+  if (envelope_.mode != 0 || (open && onLevel_ != offLevel_) || tone_.reload <= 0 ||
+      noise_.reload <= 0 || envelope_.reload <= 0 || tone_.countdown <= 0 ||
+      noise_.countdown <= 0 || envelope_.countdown <= 0) {
+    return false;
+  }
+  if (count <= 0) return true;
+  std::fill(out, out + count, offLevel_);
+  tone_.bit ^= static_cast<int32_t>(RunOuts(&tone_.countdown, tone_.reload, count) & 1);
+  int32_t countdown = noise_.countdown;
+  int64_t steps = RunOuts(&countdown, noise_.reload, count);
+  // Eight steps of the 17-bit register at once: the bits fed back are bit k
+  // XOR bit k + 2 of the register before them, and the output bit flips
+  // once for every k where bits k and k + 1 differ (an odd number of times
+  // exactly when bits 0 and 8 differ).
+  for (; steps >= 8 && noise_.shift >= 0 && noise_.shift < (1 << 17); steps -= 8) {
+    const int32_t shift = noise_.shift;
+    noise_.bit ^= (shift ^ (shift >> 8)) & 1;
+    noise_.shift = (shift >> 8) | (((shift ^ (shift >> 2)) & 0xFF) << 9);
+  }
+  for (; steps > 0; --steps) StepNoise();
+  noise_.countdown = countdown;
+  countdown = envelope_.countdown;
+  steps = RunOuts(&countdown, envelope_.reload, count);
+  // The envelope's position runs through four places: after four steps
+  // that come back to where they began, every four more do.
+  if (steps >= 8) {
+    const int32_t position = envelope_.position;
+    const int32_t start = envelope_.start;
+    const int32_t end = envelope_.end;
+    for (int i = 0; i < 4; ++i) StepEnvelope();
+    steps -= 4;
+    if (envelope_.position == position && envelope_.start == start && envelope_.end == end) {
+      steps %= 4;
+    }
+  }
+  for (; steps > 0; --steps) {
+    const int32_t position = envelope_.position;
+    const int32_t start = envelope_.start;
+    const int32_t end = envelope_.end;
+    StepEnvelope();
+    // A step that changed nothing holds: so do all after it.
+    if (envelope_.position == position && envelope_.start == start && envelope_.end == end) {
+      break;
+    }
+  }
+  envelope_.countdown = countdown;
+  return true;
+}
+
 void CPsgAyChannel::GenerateSamples(int32_t* out, int32_t count) {
   const bool open = IsAudible();
   const int32_t mask = open ? maxLevelIndex_ : 0;
@@ -331,6 +398,7 @@ void CPsgAyChannel::GenerateSamples(int32_t* out, int32_t count) {
       *countdowns[i] = reloads[i];
     }
   }
+  if (GenerateSteadyLevel(out, count, open)) return;
   const bool noiseDisabled = disableNoise_->Get() || noise_.off != 0;
   while (count > 0) {
     const bool on = (noiseDisabled || noise_.bit != 0) && (tone_.off != 0 || tone_.bit != 0);

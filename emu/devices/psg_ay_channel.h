@@ -128,6 +128,10 @@ class CPsgAyChannel : public CSoundChannel {
   void RestartEnvelope();
   void StepEnvelope();
   void StepNoise();
+  // A block whose level cannot change (no envelope, and the channel shut
+  // or its tone level that of silence): the level, and every generator
+  // stepped as the sample loop steps it. False (nothing done) otherwise.
+  bool GenerateSteadyLevel(int32_t* out, int32_t count, bool open);
   void SetRamp(char c);
   // A change that is the first half of a two-register update closely
   // followed by its second half is held back.

@@ -133,14 +133,18 @@ bool CVideoDevice::Reset(uint32_t flags) {
 
 bool CVideoDevice::OnRenderEvent(CComponent* owner, int32_t*, int64_t*, ICpu* cpu) {
   CVideoDevice* video = static_cast<CVideoDevice*>(owner);
-  video->ApplyPendingRedraw();
-  switch (*video->renderModeRef_) {
+  const int32_t mode = *video->renderModeRef_;
+  const int32_t line = video->lineCounter_ - kFirstVisibleEvent;
+  // A visible line applies the pending redraw together with its drawing.
+  const bool drawing = mode == 1 && line >= 0 && line < kScreenLines;
+  if (!drawing) video->ApplyPendingRedraw();
+  switch (mode) {
     case 1: {
       const int32_t old = video->lineCounter_;
       video->lineCounter_ = old + 1;
-      if (old >= kFirstVisibleEvent && old < kFirstVisibleEvent + kScreenLines) {
+      if (drawing) {
         video->verticalBlank_ = false;
-        video->RenderScanLine(old - kFirstVisibleEvent);
+        video->RenderScanLine(line, true);
       }
       if (video->lineCounter_ == kFrameEndLine) {
         video->verticalBlank_ = true;

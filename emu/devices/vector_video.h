@@ -86,7 +86,9 @@ class CVideoDevice : public CDisplayDevice {
   // ---- Drawing -----------------------------------------------------------------
   // Draws screen line (0..255) when it needs drawing and the frame has the
   // mode's width.
-  void RenderScanLine(int line);
+  // With pendingRedraw, a redraw that writes to the picture memory asked
+  // for is applied first.
+  void RenderScanLine(int line, bool pendingRedraw = false);
   // Gives the renderer the mode's frame size; in render mode 0 draws the
   // lines that need it. false when the frame cannot be had.
   bool RenderFrame();
@@ -163,6 +165,14 @@ class CVideoDevice : public CDisplayDevice {
   bool redrawPending_ = false;
   uint64_t drawGeneration_ = 1;
   CDrawnLine drawnLines_[kScreenLines];
+  // The colours of two neighbouring pixels at once, built from the palette
+  // in the drawing generation pairsGeneration_: for 256 pixels a line, entry
+  // i holds the colours of indexes i & 15 (left) and i >> 4 (right); for 512,
+  // entry i (0..15) the two pixels of one position of colour index i.
+  void BuildColourPairs();
+  uint64_t pairsGeneration_ = 0;
+  uint64_t colourPairs_[256] = {};
+  uint64_t colourPairs512_[16] = {};
 };
 
 }  // namespace emu

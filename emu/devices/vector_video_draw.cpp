@@ -1,5 +1,8 @@
 // The Vector-06C video's scan lines: four bit planes through the palette.
 #include "emu/devices/vector_video.h"
+
+#include <cstring>
+
 #include "emu/framework/renderer.h"
 
 namespace emu {
@@ -20,24 +23,43 @@ struct CSpreadTable {
 };
 constexpr CSpreadTable kSpread;
 
-// Stores a pixel only when the frame holds another value.
-inline void Put(uint32_t* pixel, uint32_t colour) {
-  if (*pixel != colour) *pixel = colour;
+// Two pixels as one 64-bit store: the left one at the lower address.
+inline uint64_t Pair(uint32_t left, uint32_t right) {
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
+  return static_cast<uint64_t>(right) | static_cast<uint64_t>(left) << 32;
+#else
+  return static_cast<uint64_t>(left) | static_cast<uint64_t>(right) << 32;
+#endif
 }
+
+inline void PutPair(uint32_t* out, uint64_t pair) { std::memcpy(out, &pair, sizeof pair); }
 
 }  // namespace
 
-void CVideoDevice::RenderScanLine(int line) {
+void CVideoDevice::BuildColourPairs() {
+  pairsGeneration_ = drawGeneration_;
+  for (int i = 0; i < 256; ++i) colourPairs_[i] = Pair(palette_[i & 15], palette_[i >> 4]);
+  // Planes 2 and 3 on the left (entries 0..3), planes 0 and 1 on the right
+  // (entries 0, 4, 8, 12).
+  for (int i = 0; i < 16; ++i) colourPairs512_[i] = Pair(palette_[i & 3], palette_[i & 12]);
+}
+
+void CVideoDevice::RenderScanLine(int line, bool pendingRedraw) {
+  // A write to the picture memory since the last line redraws the frame.
+  const bool redraw = pendingRedraw && redrawPending_;
+  if (redraw) redrawPending_ = false;
   CRenderer* renderer = renderer_;
-  if (!renderer || line < 0 || line >= renderer->GetHeight()) return;
-  if (!renderer->LineNeedsDrawing(line)) return;
+  if (!renderer || line < 0 || line >= renderer->GetHeight()) {
+    if (redraw) RequestFullRedraw();
+    return;
+  }
   // A frame of the other mode's width waits for the frame end to be resized.
   const int width = GetMode512() ? 512 : 256;
-  if (renderer->GetWidth() != width) return;
+  int stale = 0;
+  if (!renderer->TakeLineToDraw(line, width, redraw, &stale)) return;
   // Lines left stale at the top of a frame belong to a frame made anew
   // behind the video's back: what they show is not known.
-  if (line == 0 && renderer->GetStaleLines() > 0) ForgetDrawnLines();
-  renderer->MarkLineDrawn(line);
+  if (line == 0 && stale > 0) ForgetDrawnLines();
   uint32_t* row = renderer->GetRow(line);
   const uint8_t* planes = GetVideoData();
   if (!row || !planes || line >= kScreenLines) return;
@@ -47,7 +69,10 @@ void CVideoDevice::RenderScanLine(int line) {
   drawn.row = row;
   drawn.generation = drawGeneration_;
   const uint8_t* plane0 = planes + ((scrollLatch_ - line) & 0xFF);
-  const uint32_t* palette = palette_;
+  // Every palette change starts a new drawing generation.
+  if (pairsGeneration_ != drawGeneration_) BuildColourPairs();
+  const uint64_t* pairs = colourPairs_;
+  const uint64_t* pairs512 = colourPairs512_;
   for (int column = 0; column < 32; ++column) {
     const uint32_t offset = static_cast<uint32_t>(column) << 8;
     const uint8_t b0 = plane0[offset];
@@ -62,17 +87,16 @@ void CVideoDevice::RenderScanLine(int line) {
     const uint32_t indexes = kSpread.value[b0] << 3 | kSpread.value[b1] << 2 |
                              kSpread.value[b2] << 1 | kSpread.value[b3];
     if (width == 256) {
+      // Byte k of the indexes is pixels 2k and 2k + 1.
       uint32_t* out = row + column * 8;
-      for (int x = 0; x < 8; ++x) Put(out + x, palette[(indexes >> (4 * x)) & 15]);
+      PutPair(out, pairs[indexes & 0xFF]);
+      PutPair(out + 2, pairs[(indexes >> 8) & 0xFF]);
+      PutPair(out + 4, pairs[(indexes >> 16) & 0xFF]);
+      PutPair(out + 6, pairs[indexes >> 24]);
     } else {
-      // Each position makes two pixels: planes 2 and 3 on the left (entries
-      // 0..3), planes 0 and 1 on the right (entries 0, 4, 8, 12).
+      // Each position makes two pixels.
       uint32_t* out = row + column * 16;
-      for (int x = 0; x < 8; ++x) {
-        const uint32_t index = (indexes >> (4 * x)) & 15;
-        Put(out + 2 * x, palette[index & 3]);
-        Put(out + 2 * x + 1, palette[index & 12]);
-      }
+      for (int x = 0; x < 8; ++x) PutPair(out + 2 * x, pairs512[(indexes >> (4 * x)) & 15]);
     }
   }
 }

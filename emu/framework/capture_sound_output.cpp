@@ -97,20 +97,64 @@ void CSoundCapture::AddBlock(int index, const uint8_t* bytes, int32_t size) {
     const size_t from = static_cast<size_t>(stream.trackStart + stream.samples);
     int32_t* sums = sums_.data() + from;
     uint16_t* counts = counts_.data() + from;
-    for (int64_t k = 0; k < count; ++k) {
-      sums[k] += valueAt(k);
-      ++counts[k];
+    if (width == 1) {
+      for (int64_t k = 0; k < count; ++k) sums[k] += (static_cast<int32_t>(bytes[k]) - 128) * 256;
+    } else {
+      for (int64_t k = 0; k < count; ++k) {
+        int16_t sample = 0;
+        std::memcpy(&sample, bytes + 2 * k, 2);
+        sums[k] += sample;
+      }
+    }
+    for (int64_t k = 0; k < count; ++k) ++counts[k];
+  } else if (stream.sampleRate > kTrackRate) {
+    // The sample plays from its own start to the next one's, in track time:
+    // sample n starts at track sample n x kTrackRate / rate (rounded down).
+    // Faster than the track, each track sample j belongs to exactly one
+    // sample: the last one starting at or before it, ((j + 1) x rate - 1) /
+    // kTrackRate, stepped here as a quotient and a remainder.
+    const int64_t rate = stream.sampleRate;
+    const int64_t first = stream.samples * kTrackRate / rate;
+    const int64_t last = (stream.samples + count) * kTrackRate / rate;
+    const int64_t stepQuotient = rate / kTrackRate;
+    const int64_t stepRemainder = rate % kTrackRate;
+    const int64_t numerator = (first + 1) * rate - 1;
+    int64_t sample = numerator / kTrackRate - stream.samples;
+    int64_t remainder = numerator % kTrackRate;
+    int32_t* sums = sums_.data() + stream.trackStart;
+    uint16_t* counts = counts_.data() + stream.trackStart;
+    for (int64_t j = first; j < last; ++j) {
+      sums[j] += valueAt(sample);
+      ++counts[j];
+      sample += stepQuotient;
+      remainder += stepRemainder;
+      if (remainder >= kTrackRate) {
+        remainder -= kTrackRate;
+        ++sample;
+      }
     }
   } else {
+    // Slower than the track, a sample covers one track sample or more:
+    // stepped as a quotient and a remainder as well.
+    const int64_t rate = stream.sampleRate;
+    const int64_t stepQuotient = kTrackRate / rate;
+    const int64_t stepRemainder = kTrackRate % rate;
+    int64_t quotient = stream.samples * kTrackRate / rate;
+    int64_t remainder = stream.samples * kTrackRate % rate;
+    int32_t* sums = sums_.data() + stream.trackStart;
+    uint16_t* counts = counts_.data() + stream.trackStart;
     for (int64_t k = 0; k < count; ++k) {
       const int32_t value = valueAt(k);
-      // The sample plays from its own start to the next one's, in track time.
-      const int64_t n = stream.samples + k;
-      const int64_t from = stream.trackStart + n * kTrackRate / stream.sampleRate;
-      const int64_t to = stream.trackStart + (n + 1) * kTrackRate / stream.sampleRate;
-      for (int64_t j = from; j < to; ++j) {
-        sums_[static_cast<size_t>(j)] += value;
-        ++counts_[static_cast<size_t>(j)];
+      const int64_t from = quotient;
+      quotient += stepQuotient;
+      remainder += stepRemainder;
+      if (remainder >= rate) {
+        remainder -= rate;
+        ++quotient;
+      }
+      for (int64_t j = from; j < quotient; ++j) {
+        sums[j] += value;
+        ++counts[j];
       }
     }
   }

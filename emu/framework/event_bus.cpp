@@ -7,6 +7,12 @@
 
 #include "emu/framework/sound_output.h"
 
+#if defined(__GNUC__)
+#define QEL_BUS_UNLIKELY(x) __builtin_expect(!!(x), 0)
+#else
+#define QEL_BUS_UNLIKELY(x) (x)
+#endif
+
 namespace emu {
 namespace {
 
@@ -46,7 +52,27 @@ CBusEvent* CEventBus::TakeRecord() {
   return new (std::nothrow) CBusEvent();
 }
 
+void CEventBus::Settle() const {
+  if (duesValid_) {
+    for (CBusEvent* event = head_; event; event = event->next) {
+      const int64_t left = event->dueTick - clock_;
+      event->countdown = left < INT32_MIN   ? INT32_MIN
+                         : left > INT32_MAX ? INT32_MAX
+                                            : static_cast<int32_t>(left);
+    }
+  }
+  duesValid_ = false;
+  quietTicks_ = 0;
+}
+
 void CEventBus::Append(CBusEvent* event) {
+  if (duesValid_) {
+    // A countdown of n falls due on the n-th tick from now; during a walk
+    // the running tick is the first of them.
+    event->dueTick = clock_ + event->countdown - (ticking_ ? 1 : 0);
+    const int64_t gap = event->dueTick - clock_ - 1;
+    if (gap < quietTicks_) quietTicks_ = gap > 0 ? static_cast<int32_t>(gap) : 0;
+  }
   event->next = nullptr;
   event->previous = tail_;
   if (tail_) {
@@ -111,12 +137,14 @@ int CEventBus::GetEventCount() const {
 // ---- Lifecycle ----------------------------------------------------------------
 
 bool CEventBus::Start(int32_t*) {
+  Settle();
   tickCount_ = 0;
   muted_ = false;
   return RegisterCpuEventName("_BusFreqEvent", OnBusFreqEvent, this);
 }
 
 void CEventBus::Stop() {
+  Settle();
   DeleteActive();
   DeleteFree();
   frequency_ = 0;
@@ -126,6 +154,7 @@ void CEventBus::Stop() {
 // ---- Rates --------------------------------------------------------------------
 
 int32_t CEventBus::SetFrequency(int32_t rate, ICpu* cpu, bool fast) {
+  Settle();
   tickCount_ = 0;
   int32_t ticks = 0;
   if (fast) {
@@ -206,6 +235,7 @@ int32_t CEventBus::AddEvent(int32_t rate, BusEventCallback callback, CComponent*
 
 void CEventBus::ForgetOwner(const CComponent* owner) {
   if (!owner) return;
+  if (!ticking_) Settle();
   CBusEvent* event = head_;
   while (event) {
     CBusEvent* next = event->next;
@@ -229,38 +259,68 @@ void CEventBus::ForgetOwner(const CComponent* owner) {
   }
 }
 
-void CEventBus::Tick() {
+bool CEventBus::Fire(CBusEvent** at) {
+  CBusEvent* event = *at;
+  const bool keep = event->callback && event->callback(event->owner, event);
+  ++event->fireCount;
+  // Taken after the callback, so that events it appended run in this tick.
+  *at = event->next;
+  if (keep) {
+    event->countdown = event->divider;
+  } else {
+    Retire(event);
+  }
+  return keep;
+}
+
+void CEventBus::Walk() {
+  const int64_t now = ++clock_;
   ticking_ = true;
-  const bool firstTick = tickCount_ == 0;
+  int64_t nearest = INT64_MAX;
   CBusEvent* event = head_;
-  while (event) {
-    bool due = true;
-    if (firstTick) {
-      if (event->armed) {
-        due = false;  // armed events count from the first tick on
-      } else {
-        event->armed = this;
+  if (duesValid_) {
+    while (event) {
+      if (event->dueTick > now) {
+        if (event->dueTick - now < nearest) nearest = event->dueTick - now;
+        event = event->next;
+        continue;
+      }
+      CBusEvent* const fired = event;
+      if (Fire(&event)) {
+        fired->dueTick = now + fired->divider;
+        if (fired->divider < nearest) nearest = fired->divider;
       }
     }
-    if (due) {
-      if (event->countdown > INT32_MIN) --event->countdown;
-      due = event->countdown <= 0;
+  } else {
+    const bool firstTick = tickCount_ == 0;
+    while (event) {
+      bool due = true;
+      if (QEL_BUS_UNLIKELY(firstTick)) {
+        if (event->armed) {
+          due = false;  // armed events count from the first tick on
+        } else {
+          event->armed = this;
+        }
+      }
+      if (due) {
+        if (event->countdown > INT32_MIN) --event->countdown;
+        due = event->countdown <= 0;
+      }
+      if (!due) {
+        event = event->next;
+        continue;
+      }
+      Fire(&event);
     }
-    if (!due) {
-      event = event->next;
-      continue;
+    // From here on the due ticks stand for the countdowns.
+    for (CBusEvent* e = head_; e; e = e->next) {
+      e->dueTick = now + e->countdown;
+      if (e->countdown < nearest) nearest = e->countdown;
     }
-    const bool keep = event->callback && event->callback(event->owner, event);
-    ++event->fireCount;
-    // Taken after the callback, so that events it appended run in this tick.
-    CBusEvent* next = event->next;
-    if (keep) {
-      event->countdown = event->divider;
-    } else {
-      Retire(event);
-    }
-    event = next;
+    duesValid_ = true;
   }
+  // An event due on the n-th tick from now leaves n - 1 quiet ticks.
+  quietTicks_ = nearest > INT32_MAX ? INT32_MAX - 1 : nearest > 1 ? static_cast<int32_t>(nearest - 1) : 0;
   // After 2^31 - 1 ticks the count stays where it is rather than turning
   // back to the first tick.
   if (tickCount_ < INT32_MAX) ++tickCount_;

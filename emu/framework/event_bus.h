@@ -20,6 +20,7 @@
 //   FF "_EVT"
 //
 // Everything runs on the emulation thread; the bus has no lock.
+#include <climits>
 #include <cstdint>
 #include <memory>
 
@@ -70,6 +71,9 @@ struct CBusEvent {
   SoundStreamCallback deviceCallback = nullptr;
   int32_t sampleRate = 0;
   int32_t bits = 0;
+  // The bus's own: the tick on which the event falls due, while the bus
+  // keeps that in place of the countdown.
+  int64_t dueTick = 0;
 };
 
 class IEventBus {
@@ -138,7 +142,16 @@ class CEventBus : public IEventBus, public CComponent {
   // ("_BusFreqEvent") and the answer is 2.
   int32_t SetFrequency(int32_t rate, ICpu* cpu, bool fast);
   // Runs one tick: every event's countdown, and the callbacks that are due.
-  void Tick();
+  void Tick() {
+    if (quietTicks_ > 0) {
+      // No event falls due on this tick.
+      --quietTicks_;
+      ++clock_;
+      if (tickCount_ < INT32_MAX) ++tickCount_;
+      return;
+    }
+    Walk();
+  }
   // Muting resets every stream's output once; nothing is submitted while
   // muted, though the streams keep firing.
   void SetMute(bool mute);
@@ -176,7 +189,10 @@ class CEventBus : public IEventBus, public CComponent {
   static bool OnSoundStreamTick(CComponent* owner, CBusEvent* event);
 
   // The events in list order (tests and the debugger look at them).
-  CBusEvent* GetFirstEvent() const { return head_; }
+  CBusEvent* GetFirstEvent() const {
+    Settle();
+    return head_;
+  }
   int GetEventCount() const;
 
   // The machine's sound output, cloned per sound stream (not owned; null:
@@ -198,6 +214,14 @@ class CEventBus : public IEventBus, public CComponent {
   // Deletes every record of the active list (and their outputs).
   void DeleteActive();
   void DeleteFree();
+  // Writes every countdown from its due tick and goes back to counting
+  // down: before anything outside the tick looks at or changes the records.
+  void Settle() const;
+  // The tick that walks the list.
+  void Walk();
+  // Runs the due event at *at and moves *at to the next one; true when the
+  // event goes on (its countdown starts again), false when it ended.
+  bool Fire(CBusEvent** at);
 
   CBusEvent* head_ = nullptr;
   CBusEvent* tail_ = nullptr;
@@ -207,6 +231,13 @@ class CEventBus : public IEventBus, public CComponent {
   bool muted_ = false;
   bool ticking_ = false;
   bool sweepPending_ = false;
+  // After one walk that counts every countdown down, the bus keeps each
+  // event's due tick instead (dues valid): a walk then only compares, and
+  // the ticks before the nearest due one (quiet ticks) skip the walk.
+  // Ticks run since construction.
+  int64_t clock_ = 0;
+  mutable bool duesValid_ = false;
+  mutable int32_t quietTicks_ = 0;
   std::shared_ptr<const void> lifeToken_ = std::make_shared<int>(0);
   common::CListT<CEventBinding> bindings_;
 };

@@ -205,6 +205,7 @@ bool CEventBus::IsCpuEventName(const common::CAnsiString& ownerPath,
 // ---- "_EVT" -------------------------------------------------------------------
 
 bool CEventBus::SaveStateData(common::CTaggedArchive& archive) {
+  Settle();
   if (!archive.BeginGroup("_EVT") || !archive.WriteUInt8(0, "VER") ||
       !archive.WriteInt32(frequency_, "CRFRQ") || !archive.WriteInt32(tickCount_, "CNFRQ") ||
       !archive.WriteUInt32(static_cast<uint32_t>(GetEventCount()), "CNEVT")) {
@@ -240,6 +241,7 @@ bool CEventBus::SaveStateData(common::CTaggedArchive& archive) {
 }
 
 bool CEventBus::LoadStateData(common::CTaggedArchive& archive, common::CAnsiString* context) {
+  Settle();
   uint8_t version = 0xFF;
   int32_t frequency = 0;
   int32_t ticks = 0;

@@ -121,9 +121,24 @@ bool CRenderer::LineNeedsDrawing(int line) {
   return redrawCountdown_ > 0 || (lineFlags_[line] & kLineCurrent) == 0;
 }
 
+bool CRenderer::TakeLineToDraw(int line, int width, bool redraw, int* stale) {
+  common::CLockGuard device(&deviceLock_);
+  if (redraw) redrawCountdown_ = GetHeight();
+  const bool tracked = line >= 0 && line < GetLineCount();
+  if (tracked && redrawCountdown_ <= 0 && (lineFlags_[line] & kLineCurrent) != 0) return false;
+  if (GetWidth() != width) return false;
+  *stale = staleLines_;
+  if (tracked) MarkDrawnLocked(line);
+  return true;
+}
+
 void CRenderer::MarkLineDrawn(int line) {
   if (line < 0 || line >= GetLineCount()) return;
   common::CLockGuard device(&deviceLock_);
+  MarkDrawnLocked(line);
+}
+
+void CRenderer::MarkDrawnLocked(int line) {
   uint8_t& flags = lineFlags_[line];
   if (redrawCountdown_ > 0) {
     --redrawCountdown_;

@@ -91,6 +91,12 @@ class CRenderer : public common::CImageHolder {
   // not tracked): a running full redraw counts one line off; the line
   // becomes current and changed, and the changed range widens to it.
   void MarkLineDrawn(int line);
+  // The line loop's steps for one line under one lock: with redraw, first
+  // RequestFullRedraw; then whether the line needs drawing in a frame of
+  // width pixels (false, nothing marked, when it does not or the frame has
+  // another width); *stale gets the stale lines before the line is marked
+  // drawn.
+  bool TakeLineToDraw(int line, int width, bool redraw, int* stale);
   // A full redraw: the next GetHeight() drawn lines are drawn whatever their
   // state (palette, mode or scroll changes, writes to the picture memory).
   // Unlike RequestRedraw, which marks the whole frame changed at the next
@@ -123,6 +129,8 @@ class CRenderer : public common::CImageHolder {
  protected:
   // Line state as after a size change; stale lines := staleLines.
   void ResetLineState(int staleLines);
+  // MarkLineDrawn's work, with the device lock held and line tracked.
+  void MarkDrawnLocked(int line);
 
   uint8_t lineFlags_[kMaxLines];
   std::atomic<bool> redrawRequested_{false};

@@ -135,21 +135,33 @@ int32_t* CSoundOutput::GetStagingBuffer(int32_t* samples, int32_t* minimum, int3
 }
 
 void CSoundOutput::ConvertStaged(int32_t* staged, uint8_t* block) {
-  for (int32_t i = 0; i < samplesPerBlock_; ++i) {
-    const int32_t v = staged[i];
-    // An out-of-range value is not clipped: the last valid sample stands in
-    // for it and the value stays staged.
-    if (v >= minSample_ && v <= maxSample_) {
-      lastSample_ = v;
-      staged[i] = kNoSample;
+  // An out-of-range value is not clipped: the last valid sample stands in
+  // for it and the value stays staged.
+  const int32_t count = samplesPerBlock_;
+  const int32_t minimum = minSample_;
+  const int32_t maximum = maxSample_;
+  int32_t last = lastSample_;
+  if (sampleBits_ == 8) {
+    for (int32_t i = 0; i < count; ++i) {
+      const int32_t v = staged[i];
+      if (v >= minimum && v <= maximum) {
+        last = v;
+        staged[i] = kNoSample;
+      }
+      block[i] = static_cast<uint8_t>(last);
     }
-    if (sampleBits_ == 8) {
-      block[i] = static_cast<uint8_t>(lastSample_);
-    } else {
-      const int16_t value = static_cast<int16_t>(lastSample_);
+  } else {
+    for (int32_t i = 0; i < count; ++i) {
+      const int32_t v = staged[i];
+      if (v >= minimum && v <= maximum) {
+        last = v;
+        staged[i] = kNoSample;
+      }
+      const int16_t value = static_cast<int16_t>(last);
       std::memcpy(block + 2 * i, &value, 2);
     }
   }
+  lastSample_ = last;
 }
 
 int64_t CSoundOutput::GetQueueDepth() const {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <set>
 #include <vector>
 
 #include "devices/psg_ay_rig.h"
@@ -188,6 +189,62 @@ TEST(PsgAyChannel, EnvelopeAdvancesWhateverTheMixerLetsThrough) {
   }
   EXPECT_GT(through, 1000);
   EXPECT_GT(silent, 1000);
+}
+
+// A channel at the level of silence runs its tone, noise and envelope as an
+// audible one does: once it is heard, it sounds as if it had been all along.
+TEST(PsgAyChannel, ASilentStretchStepsEveryGeneratorAsHeard) {
+  struct Case {
+    const char* what;
+    int mixer;   // R7
+    int volume;  // R8 once heard
+    int tone;
+    int noise;
+    int envelope;  // R11
+    int shape;     // R13
+  } cases[] = {
+      {"tone and noise, fast", 0x36, 0x0F, 3, 1, 1, 0x0E},
+      {"noise alone, slow", 0x37, 0x0C, 1000, 31, 7, 0x08},
+      {"tone, repeating envelope", 0x3E, 0x10, 40, 5, 1, 0x0A},
+      {"tone and noise, held envelope", 0x36, 0x10, 7, 2, 2, 0x0D},
+      {"the period-0 registers", 0x30, 0x10, 0, 0, 0, 0x0E},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    CAyRig quiet;
+    CAyRig heard;
+    for (CAyRig* ay : {&quiet, &heard}) {
+      ASSERT_TRUE(ay->Start());
+      ay->Tick(0);
+      ay->Write(0, 7, c.mixer);
+      SetTone(*ay, 0, c.tone);
+      ay->Write(0, 6, c.noise);
+      ay->Write(0, 11, c.envelope);
+      ay->Write(0, 13, c.shape);
+      ay->Write(0, 8, ay == &quiet ? 0 : c.volume);
+    }
+    // The quiet one is heard from its fourth block on.
+    quiet.TickBlocks(1, 3);
+    quiet.Write(3 * CAyRig::kCyclesPerBlock, 8, c.volume);
+    quiet.TickBlocks(4, 6);
+    heard.TickBlocks(1, 6);
+    // A change at a block's start is heard from the block's second sample.
+    const size_t from = 3 * CAyRig::kSamplesPerBlock + 1;
+    ASSERT_EQ(quiet.output[0].size(), 6u * CAyRig::kSamplesPerBlock);
+    ASSERT_EQ(heard.output[0].size(), quiet.output[0].size());
+    for (size_t i = 0; i < from; ++i) ASSERT_EQ(quiet.output[0][i], quiet.output[0][0]) << i;
+    int differences = 0;
+    std::set<int32_t> levels;
+    for (size_t i = from; i < quiet.output[0].size(); ++i) {
+      levels.insert(heard.output[0][i]);
+      if (quiet.output[0][i] != heard.output[0][i] && ++differences <= 5) {
+        ADD_FAILURE() << "sample " << i << ": " << quiet.output[0][i] << " instead of "
+                      << heard.output[0][i];
+      }
+    }
+    EXPECT_EQ(differences, 0);
+    EXPECT_GT(levels.size(), 1u);  // the heard part changes level
+  }
 }
 
 // Writing R13 restarts the envelope every time, also with the same shape 0.

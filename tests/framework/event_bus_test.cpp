@@ -152,6 +152,78 @@ TEST(EventBus, EventsAddedDuringATickRunInThatTick) {
   EXPECT_EQ(tree.bus->GetEventCount(), 1);
 }
 
+namespace {
+
+struct CFiring {
+  int64_t event;
+  int32_t tick;
+  bool operator==(const CFiring& other) const {
+    return event == other.event && tick == other.tick;
+  }
+};
+std::vector<CFiring>* firings = nullptr;
+
+bool Log(emu::CComponent* owner, CBusEvent* event) {
+  firings->push_back({event->value, static_cast<CEventBus*>(owner)->GetTickCount()});
+  return true;
+}
+
+// The next tick, from the tick count now on, that is a multiple of step
+// after first, first included.
+int32_t NextOf(int32_t now, int32_t first, int32_t step) {
+  return now <= first ? first : first + (now - first + step - 1) / step * step;
+}
+
+}  // namespace
+
+TEST(EventBus, LongStretchesWithoutADueEventKeepEveryTickAndCountdown) {
+  // Dividers 3 (ticks 3, 6, ...), 7 with startNow (0, 7, ...) and 1764
+  // (1764, 3528); at tick 1000 one of divider 5 with startNow (1000, 1005,
+  // ...) joins between two ticks. Between the firings the bus may skip its
+  // walk: the firings, their order within a tick and the countdowns seen
+  // between ticks are those of a walk on every tick.
+  std::vector<CFiring> log;
+  firings = &log;
+  CEventBus bus;
+  bus.SetFrequency(0, nullptr, true);
+  ASSERT_NE(bus.AddEvent(29400, Log, &bus, "Three", 0, false), 0);
+  ASSERT_NE(bus.AddEvent(12600, Log, &bus, "Seven", 1, true), 0);
+  ASSERT_NE(bus.AddEvent(50, Log, &bus, "Block", 2, false), 0);
+  struct Schedule {
+    int64_t event;
+    int32_t first;
+    int32_t step;
+  };
+  std::vector<Schedule> schedules = {{0, 3, 3}, {1, 0, 7}, {2, 1764, 1764}};
+  const int32_t checks[] = {1, 100, 1000, 1003, 2500, 3528, 3529, 4000};
+  int32_t done = 0;
+  for (const int32_t check : checks) {
+    for (; done < check; ++done) bus.Tick();
+    ASSERT_EQ(bus.GetTickCount(), check);
+    size_t index = 0;
+    for (const CBusEvent* event = bus.GetFirstEvent(); event; event = event->next, ++index) {
+      ASSERT_LT(index, schedules.size());
+      const Schedule& s = schedules[index];
+      EXPECT_EQ(event->countdown, NextOf(check, s.first, s.step) - check + 1)
+          << "event " << s.event << " after " << check << " ticks";
+    }
+    EXPECT_EQ(index, schedules.size());
+    if (check == 1000) {
+      ASSERT_NE(bus.AddEvent(17640, Log, &bus, "Five", 3, true), 0);
+      schedules.push_back({3, 1000, 5});
+    }
+  }
+  std::vector<CFiring> expected;
+  for (int32_t tick = 0; tick < 4000; ++tick) {
+    for (const Schedule& s : schedules) {
+      if (s.event == 3 && tick < 1000) continue;
+      if (tick >= s.first && (tick - s.first) % s.step == 0) expected.push_back({s.event, tick});
+    }
+  }
+  EXPECT_TRUE(log == expected) << log.size() << " firings, " << expected.size() << " expected";
+  firings = nullptr;
+}
+
 TEST(EventBus, AnEventThatAnswersFalseEndsAndItsRecordIsReused) {
   CBusTree tree;
   tree.speaker->eventRate = 44100;

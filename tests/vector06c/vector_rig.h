@@ -3,7 +3,9 @@
 // parts, a console, the "Memory" renderer and the "Capture" sound output,
 // media images written into a temporary folder, and helpers for ports,
 // RAM, the CPU and the console lines. A started rig is stopped and its
-// parts destroyed when it goes away.
+// parts destroyed when it goes away. It runs the machine with a bare loop
+// of its own (no emulation core), so that its tests reach the machine's
+// parts and state directly.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -24,11 +26,65 @@
 #include "framework/test_doubles.h"
 #include "support/file_helpers.h"
 #include "support/temp_folder.h"
-#include "tools/vector_run/headless_run.h"
 
 namespace vectortest {
 
 using Bytes = std::vector<uint8_t>;
+
+// The bare run loop of a started machine: each fiftieth of a second is one
+// step per event-bus tick (1764 at 88,200 Hz); per step the CPU runs its
+// share of the fiftieth's cycles, never past the next CPU-timed event, the
+// due CPU-timed events run, then the bus ticks once.
+class CBareLoop {
+ public:
+  static constexpr int32_t kBusRate = 88200;
+  static constexpr int32_t kTicksPerFiftieth = kBusRate / 50;
+
+  // Sets the bus rate, starts the CPU's timed events and ticks the bus once.
+  void Prepare(emu::CVector06cMachine& machine) {
+    machine.SetBusFrequency(kBusRate, nullptr, true);
+    emu::ICpu* cpu = machine.GetCpu();
+    const int32_t perFiftieth = cpu->GetFrequency() / 50;
+    stepShare_ = perFiftieth / kTicksPerFiftieth;
+    stepRemainder_ = perFiftieth % kTicksPerFiftieth;
+    carry_ = 0;
+    cpu->StartEvents();
+    machine.RunBusEvents();
+  }
+  // One fiftieth of a second of emulated time.
+  void RunFiftieth(emu::CVector06cMachine& machine) {
+    emu::CCpu* cpu = machine.GetCore();
+    emu::CEventBus* bus = machine.GetPartEventBus();
+    int32_t spread = 0;
+    for (int32_t step = 0; step < kTicksPerFiftieth; ++step) {
+      int32_t budget = stepShare_ + carry_;
+      spread += stepRemainder_;
+      if (spread >= kTicksPerFiftieth) {
+        spread -= kTicksPerFiftieth;
+        ++budget;
+      }
+      while (budget > 0) {
+        const int32_t toEvent = cpu->cyclesToNextEvent;
+        if (toEvent < 1) {
+          cpu->RunEvents();
+          continue;
+        }
+        const int32_t used = cpu->Execute(budget < toEvent ? budget : toEvent);
+        cpu->cyclesToNextEvent = toEvent - used;
+        budget -= used;
+        if (used <= 0) break;
+      }
+      carry_ = budget < 0 ? budget : 0;
+      if (cpu->cyclesToNextEvent < 1) cpu->RunEvents();
+      bus->Tick();
+    }
+  }
+
+ private:
+  int32_t stepShare_ = 0;      // cycles of one step
+  int32_t stepRemainder_ = 0;  // steps of the fiftieth that get one cycle more
+  int32_t carry_ = 0;          // what the last step ran over (0 or less)
+};
 
 // Any model, also those the factories do not make.
 class CModelMachine : public emu::CVector06cMachine {
@@ -106,7 +162,7 @@ struct CVectorRig {
   emu::CMemoryRenderer renderer;
   emu::CCaptureSoundOutput sound;
   CModelMachine machine;
-  vectorrun::CRunLoop loop;
+  CBareLoop loop;
   bool created = false;
   bool started = false;
   int32_t busRate = 0;

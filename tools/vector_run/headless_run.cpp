@@ -5,10 +5,8 @@
 #include <cstdlib>
 
 #include "common/stream.h"
-#include "emu/cpu/cpu_8080family.h"
 #include "emu/framework/cpu_interface.h"
 #include "emu/framework/drive_manager.h"
-#include "emu/framework/event_bus.h"
 
 namespace vectorrun {
 namespace {
@@ -56,12 +54,15 @@ CHeadlessMachine::CHeadlessMachine() = default;
 
 CHeadlessMachine::~CHeadlessMachine() {
   Stop();
-  if (machine_) machine_->DestroyParts();
+  // The core deletes the machine with its parts, the renderer and the sound
+  // output.
+  core_.reset();
 }
 
 bool CHeadlessMachine::Open(const CRunOptions& options, std::string* error) {
-  machine_.reset(emu::CVector06cMachine::CreateModel(options.model));
-  if (!machine_) {
+  std::unique_ptr<emu::CVector06cMachine> machine(
+      emu::CVector06cMachine::CreateModel(options.model));
+  if (!machine) {
     *error = "there is no model " + std::to_string(options.model);
     return false;
   }
@@ -72,13 +73,28 @@ bool CHeadlessMachine::Open(const CRunOptions& options, std::string* error) {
     }
     common::OverrideProgramFolder(options.data, common::CPath("vector-run"), false);
   }
-  machine_->SetConsole(&console_);
-  machine_->SetSoundOutput(&sound_);
-  if (!machine_->CreateParts()) {
+  Stop();
+  core_.reset();
+  machine_ = machine.release();
+  renderer_ = new emu::CMemoryRenderer();
+  sound_ = new emu::CCaptureSoundOutput();
+  // The core builds the machine's parts and reads its stored settings.
+  core_.reset(new emu::CEmuCore(nullptr, machine_, renderer_, sound_, nullptr));
+  core_->SetRunClock(&clock_);
+  core_->GetSynchronization() = false;
+  core_->SetSingleProcessor(false);
+  emu::CDriveManager* drives = machine_->GetPartDriveManager();
+  if (!drives || !machine_->GetPartEventBus()) {
     *error = "cannot create the machine";
     return false;
   }
-  machine_->AttachRenderer(&renderer_);
+  // The run boots what the command line names and nothing else.
+  for (int kind = 0; kind < emu::kDriveKindCount; ++kind) {
+    for (int i = 0; i < drives->GetDriveCount(kind); ++i) {
+      emu::CDrive* drive = drives->GetDrive(kind, i);
+      if (drive && drive->image.IsOpen()) drive->Eject();
+    }
+  }
   if (!options.edd.IsEmpty() && options.model == emu::CVector06cMachine::kModelBios) {
     *error = "the RAM disk image \"" + Narrow(options.edd) + "\" needs the model 02";
     return false;
@@ -113,11 +129,7 @@ bool CHeadlessMachine::Mount(int kind, const common::CPath& path, std::string* e
 }
 
 bool CHeadlessMachine::Start(std::string* error) {
-  emu::CEventBus* bus = machine_->GetPartEventBus();
-  bus->recording = true;
-  int32_t rate = 4000;
-  started_ = machine_->Start(&rate);
-  bus->recording = false;
+  started_ = core_ && core_->BeginRun();
   if (!started_) {
     // The errors, each with the lines that continue it (a list of names).
     // The machine's own ("[ERROR] ...") in one line, so that a boot that
@@ -147,26 +159,13 @@ bool CHeadlessMachine::Start(std::string* error) {
     }
     if (joined.empty() && !errors.empty()) joined = errors.back();
     *error = joined.empty() ? std::string("the machine does not start") : joined;
-    machine_->Stop();
     return false;
   }
-  loop_.Prepare(*machine_);
   return true;
 }
 
-void CRunLoop::Prepare(emu::CVector06cMachine& machine) {
-  machine.SetBusFrequency(kBusRate, nullptr, true);
-  emu::ICpu* cpu = machine.GetCpu();
-  const int32_t perFiftieth = cpu->GetFrequency() / 50;
-  stepShare_ = perFiftieth / kTicksPerFiftieth;
-  stepRemainder_ = perFiftieth % kTicksPerFiftieth;
-  carry_ = 0;
-  cpu->StartEvents();
-  machine.RunBusEvents();
-}
-
 void CHeadlessMachine::Stop() {
-  if (started_ && machine_) machine_->Stop();
+  if (started_ && core_) core_->EndRun();
   started_ = false;
 }
 
@@ -175,47 +174,18 @@ int64_t CHeadlessMachine::GetCycles() {
   return cpu ? cpu->GetCycles() : 0;
 }
 
-void CRunLoop::RunFiftieth(emu::CVector06cMachine& machine) {
-  // The CPU base and the bus themselves, not through their interfaces: the
-  // loop runs 88,200 steps an emulated second.
-  emu::CCpu* cpu = machine.GetCore();
-  emu::CEventBus* bus = machine.GetPartEventBus();
-  int32_t spread = 0;
-  for (int32_t step = 0; step < kTicksPerFiftieth; ++step) {
-    // The fiftieth's cycles spread evenly over its steps.
-    int32_t budget = stepShare_ + carry_;
-    spread += stepRemainder_;
-    if (spread >= kTicksPerFiftieth) {
-      spread -= kTicksPerFiftieth;
-      ++budget;
-    }
-    while (budget > 0) {
-      const int32_t toEvent = cpu->cyclesToNextEvent;
-      if (toEvent < 1) {
-        cpu->RunEvents();
-        continue;
-      }
-      const int32_t used = cpu->Execute(budget < toEvent ? budget : toEvent);
-      cpu->cyclesToNextEvent = toEvent - used;
-      budget -= used;
-      if (used <= 0) break;
-    }
-    carry_ = budget < 0 ? budget : 0;
-    if (cpu->cyclesToNextEvent < 1) cpu->RunEvents();
-    bus->Tick();
-  }
-}
-
 std::vector<std::string> CHeadlessMachine::TakeLines() {
   std::vector<std::string> lines;
-  console_.FlushPending();
-  for (int i = 0; i < console_.GetLineCount(); ++i) {
+  if (!core_) return lines;
+  common::CTextConsole& console = core_->GetConsole();
+  console.FlushPending();
+  for (int i = 0; i < console.GetLineCount(); ++i) {
     common::CAnsiString text;
     uint32_t colour = 0;
-    console_.GetLine(i, text, &colour);
+    console.GetLine(i, text, &colour);
     lines.emplace_back(text.GetAnsi());
   }
-  console_.Clear();
+  console.Clear();
   return lines;
 }
 

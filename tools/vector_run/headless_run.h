@@ -4,10 +4,11 @@
 // run unpaced on the calling thread. The headless runner (vector-run) and
 // the machine's end-to-end tests use it.
 //
-// CRunLoop is the run loop: each fiftieth of a second is cut into one
-// step per event-bus tick (1764 at 88,200 Hz); per step the CPU runs its
-// share of the fiftieth's cycles, never past the next CPU-timed event, the
-// due CPU-timed events run, then the bus ticks once.
+// The machine runs inside an emulation core without its thread: the core's
+// run function (BeginRun, RunFiftieth, EndRun) on a clock that never sleeps,
+// with real-time pacing off. Each fiftieth of a second is one step per
+// event-bus tick (1764 at 88,200 Hz).
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -15,6 +16,8 @@
 
 #include "common/path.h"
 #include "common/text_console.h"
+#include "emu/core/emu_core.h"
+#include "emu/core/run_clock.h"
 #include "emu/framework/capture_sound_output.h"
 #include "emu/framework/memory_renderer.h"
 #include "emu/vector06c/vector06c_machine.h"
@@ -29,50 +32,50 @@ struct CRunOptions {
   common::CPath data;  // the folder of the machine's data files (the boot ROM)
 };
 
-// The run loop of a started machine: one step per event-bus tick.
-class CRunLoop {
+// The clock of an unpaced run: the host's steady clock, and sleeps that
+// return at once (the run loop sleeps only to pace or while held).
+class CUnpacedClock : public emu::IRunClock {
  public:
-  static constexpr int32_t kBusRate = 88200;
-  static constexpr int32_t kTicksPerFiftieth = kBusRate / 50;
-
-  // Sets the bus rate, starts the CPU's timed events and ticks the bus once.
-  void Prepare(emu::CVector06cMachine& machine);
-  // One fiftieth of a second of emulated time.
-  void RunFiftieth(emu::CVector06cMachine& machine);
-
- private:
-  int32_t stepShare_ = 0;      // cycles of one step
-  int32_t stepRemainder_ = 0;  // steps of the fiftieth that get one cycle more
-  int32_t carry_ = 0;          // what the last step ran over (0 or less)
+  int64_t GetFrequency() override { return 1000000000; }
+  int64_t GetCounter() override {
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+  }
+  void Sleep(uint32_t) override {}
 };
 
 class CHeadlessMachine {
  public:
-  static constexpr int32_t kBusRate = CRunLoop::kBusRate;
+  static constexpr int32_t kBusRate = 88200;
 
   CHeadlessMachine();
   ~CHeadlessMachine();
   CHeadlessMachine(const CHeadlessMachine&) = delete;
   CHeadlessMachine& operator=(const CHeadlessMachine&) = delete;
 
-  // Builds the machine of the model and mounts the media. False with a line
-  // in *error that names the file that is missing, unreadable or unusable.
+  // Builds the machine of the model inside a core and mounts the media (only
+  // those: drives that the stored drive settings mounted are emptied). False
+  // with a line in *error that names the file that is missing, unreadable or
+  // unusable.
   bool Open(const CRunOptions& options, std::string* error);
-  // Starts the machine; false with the machine's error lines, joined into
+  // Starts the core's run; false with the machine's error lines, joined into
   // one, in *error.
   bool Start(std::string* error);
+  // Ends the run (the machine stops).
   void Stop();
   // One fiftieth of a second of emulated time.
-  void RunFiftieth() { loop_.RunFiftieth(*machine_); }
+  void RunFiftieth() { core_->RunFiftieth(); }
   void RunFiftieths(int64_t count) {
-    for (int64_t i = 0; i < count; ++i) RunFiftieth();
+    for (int64_t i = 0; i < count; ++i) core_->RunFiftieth();
   }
 
   emu::CVector06cMachine& Machine() { return *machine_; }
-  emu::CMemoryRenderer& Renderer() { return renderer_; }
-  emu::CSoundCapture& Capture() { return sound_.GetCapture(); }
-  common::CTextConsole& Console() { return console_; }
-  uint64_t GetFrames() const { return renderer_.GetFrameEnds(); }
+  emu::CEmuCore& Core() { return *core_; }
+  emu::CMemoryRenderer& Renderer() { return *renderer_; }
+  emu::CSoundCapture& Capture() { return sound_->GetCapture(); }
+  common::CTextConsole& Console() { return core_->GetConsole(); }
+  uint64_t GetFrames() const { return renderer_ ? renderer_->GetFrameEnds() : 0; }
   int64_t GetCycles();
   bool IsStarted() const { return started_; }
   // The console's lines so far (and cleared).
@@ -81,12 +84,13 @@ class CHeadlessMachine {
  private:
   bool Mount(int kind, const common::CPath& path, std::string* error);
 
-  common::CTextConsole console_;
-  emu::CMemoryRenderer renderer_;
-  emu::CCaptureSoundOutput sound_;
-  std::unique_ptr<emu::CVector06cMachine> machine_;
+  CUnpacedClock clock_;
+  std::unique_ptr<emu::CEmuCore> core_;
+  // The core's: the machine, the renderer and the sound output.
+  emu::CVector06cMachine* machine_ = nullptr;
+  emu::CMemoryRenderer* renderer_ = nullptr;
+  emu::CCaptureSoundOutput* sound_ = nullptr;
   bool started_ = false;
-  CRunLoop loop_;
 };
 
 // The whole command line of vector-run (without the program name): the
