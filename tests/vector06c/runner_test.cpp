@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "emu/devices/ram_disk.h"
 #include "support/file_helpers.h"
 #include "support/program_folders.h"
 #include "support/temp_folder.h"
@@ -103,6 +104,35 @@ TEST(VectorRunner, AnOutputThatCannotBeWrittenLeavesTheOtherUnwritten) {
   EXPECT_TRUE(out.empty());
   EXPECT_EQ(testsupport::ReadFileBytes(files.folder.Join(u"f.bmp")), (Bytes{'o', 'l', 'd'}));
   EXPECT_FALSE(files.Exists(u"f.bmp.tmp"));
+}
+
+TEST(VectorRunner, ABreakOfTheStoredDebuggerSwitchesEndsTheRunAsAProblem) {
+  testsupport::CProgramFolders folders;
+  folders.Plain();
+  CRunnerFiles files;
+  // MVI A,21h; OUT 10h (the RAM disk's mode); JMP 0100h
+  const std::string rom = files.Put(u"mode.rom", Bytes{0x3E, 0x21, 0xD3, 0x10, 0xC3, 0x00, 0x01});
+  {
+    // The debugger's "Break On Write MODE", stored as the emulator stores it.
+    vectorrun::CRunOptions options;
+    vectorrun::CHeadlessMachine setup;
+    std::string error;
+    ASSERT_TRUE(setup.Open(options, &error)) << error;
+    setup.Machine().GetRamDisk()->breakWriteMode = true;
+    ASSERT_TRUE(setup.Machine().SaveSettings());
+  }
+  std::string out;
+  std::string err;
+  EXPECT_EQ(vectorrun::RunCommandLine({"--rom", rom, "--seconds", "1", "--bmp",
+                                       files.Name(u"f.bmp"), "--wav", files.Name(u"s.wav")},
+                                      &out, &err),
+            2);
+  EXPECT_EQ(err,
+            "vector-run: the run stopped at a debugger break: [EDD BREAK] =>MODE = 21h (VRAM "
+            "zone=1 ON, STACK zone=0 OFF)\n");
+  EXPECT_TRUE(out.empty());
+  EXPECT_FALSE(files.Exists(u"f.bmp"));
+  EXPECT_FALSE(files.Exists(u"s.wav"));
 }
 
 TEST(VectorRunner, TheBootRomModelWithoutItsFileNamesTheFile) {

@@ -323,14 +323,26 @@ int RunCommandLine(const std::vector<std::string>& arguments, std::string* out,
   if (!run.Open(options, &error) || !run.Start(&error)) return Problem(err, error);
   const int64_t fiftieths = static_cast<int64_t>(seconds * 50 + 0.5);
   const auto begin = std::chrono::steady_clock::now();
+  bool ran = true;
   if (wav.empty()) {
     // Without a WAV to write the sound is dropped once a second.
-    for (int64_t done = 0; done < fiftieths; done += 50) {
-      run.RunFiftieths(fiftieths - done < 50 ? fiftieths - done : 50);
+    for (int64_t done = 0; ran && done < fiftieths; done += 50) {
+      ran = run.RunFiftieths(fiftieths - done < 50 ? fiftieths - done : 50);
       run.Capture().Clear();
     }
   } else {
-    run.RunFiftieths(fiftieths);
+    ran = run.RunFiftieths(fiftieths);
+  }
+  if (!ran) {
+    // A break switch of the stored settings stopped the machine: the run did
+    // not last its seconds, so nothing it made is written.
+    std::string line;
+    for (const std::string& text : run.TakeLines()) {
+      if (text.find(" BREAK] ") != std::string::npos) line = text;
+    }
+    run.Stop();
+    return Problem(err, line.empty() ? std::string("the run stopped before its end")
+                                     : "the run stopped at a debugger break: " + line);
   }
   const double host =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();

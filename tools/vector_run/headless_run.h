@@ -64,10 +64,15 @@ class CHeadlessMachine {
   bool Start(std::string* error);
   // Ends the run (the machine stops).
   void Stop();
-  // One fiftieth of a second of emulated time.
-  void RunFiftieth() { core_->RunFiftieth(); }
-  void RunFiftieths(int64_t count) {
-    for (int64_t i = 0; i < count; ++i) core_->RunFiftieth();
+  // One fiftieth of a second of emulated time; false when the core did not
+  // run it (a device broke into the debugger, which holds the run).
+  bool RunFiftieth() { return core_->RunFiftieth() == emu::CEmuCore::kRunFiftieth; }
+  // False at the first fiftieth that did not run.
+  bool RunFiftieths(int64_t count) {
+    for (int64_t i = 0; i < count; ++i) {
+      if (core_->RunFiftieth() != emu::CEmuCore::kRunFiftieth) return false;
+    }
+    return true;
   }
 
   emu::CVector06cMachine& Machine() { return *machine_; }
