@@ -106,6 +106,38 @@ TEST(VectorRunner, AnOutputThatCannotBeWrittenLeavesTheOtherUnwritten) {
   EXPECT_FALSE(files.Exists(u"f.bmp.tmp"));
 }
 
+TEST(VectorRunner, AnOutputNamingAnImageOrTheOtherOutputIsRefused) {
+  CRunnerFiles files;
+  const std::string rom = files.Put(u"loop.rom", kLoop);
+  const std::string same = files.Name(u"same.out");
+  struct Case {
+    Arguments arguments;
+    std::string line;
+  };
+  const Case cases[] = {
+      {{"--rom", rom, "--bmp", rom},
+       "vector-run: the output \"" + rom + "\" is an image of the run\n"},
+      {{"--rom", rom, "--wav", rom},
+       "vector-run: the output \"" + rom + "\" is an image of the run\n"},
+      {{"--rom", rom, "--bmp", same, "--wav", same},
+       "vector-run: the BMP and the WAV are the same file \"" + same + "\"\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    Arguments arguments = c.arguments;
+    arguments.insert(arguments.end(), {"--seconds", "0.1"});
+    std::string out;
+    std::string err;
+    EXPECT_EQ(vectorrun::RunCommandLine(arguments, &out, &err), 2);
+    EXPECT_EQ(err, c.line);
+    EXPECT_TRUE(out.empty());
+    // The image is as it was, and nothing else was written.
+    EXPECT_EQ(testsupport::ReadFileBytes(files.folder.Join(u"loop.rom")), kLoop);
+    EXPECT_FALSE(files.Exists(u"same.out"));
+    EXPECT_FALSE(files.Exists(u"same.out.tmp"));
+  }
+}
+
 TEST(VectorRunner, ABreakOfTheStoredDebuggerSwitchesEndsTheRunAsAProblem) {
   testsupport::CProgramFolders folders;
   folders.Plain();

@@ -274,6 +274,24 @@ int Problem(std::string* err, const std::string& line) {
   return 2;
 }
 
+// Whether two names given on the command line name the same file as
+// written: the separators alike, and letters of either case alike where
+// the file system ignores it (Windows).
+bool SameName(const std::string& a, const std::string& b) {
+  if (a.size() != b.size()) return false;
+  const bool foldCase = common::GetPathSeparator() == '\\';
+  for (size_t i = 0; i < a.size(); ++i) {
+    char x = a[i];
+    char y = b[i];
+    if (x == '\\') x = '/';
+    if (y == '\\') y = '/';
+    if (foldCase && x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
+    if (foldCase && y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
+    if (x != y) return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 int RunCommandLine(const std::vector<std::string>& arguments, std::string* out,
@@ -282,6 +300,9 @@ int RunCommandLine(const std::vector<std::string>& arguments, std::string* out,
   double seconds = 10;
   std::string bmp;
   std::string wav;
+  std::string rom;
+  std::string fdd;
+  std::string edd;
   for (size_t i = 0; i < arguments.size(); i += 2) {
     const std::string& option = arguments[i];
     if (i + 1 >= arguments.size()) {
@@ -293,10 +314,13 @@ int RunCommandLine(const std::vector<std::string>& arguments, std::string* out,
       options.model = value == "w" ? emu::CVector06cMachine::kModelBios
                                    : emu::CVector06cMachine::kModelBootRom;
     } else if (option == "--rom") {
+      rom = value;
       options.rom = common::CPath(value.c_str());
     } else if (option == "--fdd") {
+      fdd = value;
       options.fdd = common::CPath(value.c_str());
     } else if (option == "--edd") {
+      edd = value;
       options.edd = common::CPath(value.c_str());
     } else if (option == "--data") {
       options.data = common::CPath(value.c_str());
@@ -316,6 +340,19 @@ int RunCommandLine(const std::vector<std::string>& arguments, std::string* out,
       *err = kUsage;
       return 2;
     }
+  }
+
+  // An output never replaces an image the run reads, nor the other output.
+  for (const std::string& output : {bmp, wav}) {
+    if (output.empty()) continue;
+    for (const std::string& input : {rom, fdd, edd}) {
+      if (SameName(output, input)) {
+        return Problem(err, "the output \"" + output + "\" is an image of the run");
+      }
+    }
+  }
+  if (!bmp.empty() && SameName(bmp, wav)) {
+    return Problem(err, "the BMP and the WAV are the same file \"" + bmp + "\"");
   }
 
   CHeadlessMachine run;
