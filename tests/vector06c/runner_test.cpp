@@ -167,6 +167,26 @@ TEST(VectorRunner, ABreakOfTheStoredDebuggerSwitchesEndsTheRunAsAProblem) {
   EXPECT_FALSE(files.Exists(u"s.wav"));
 }
 
+TEST(VectorRunner, NamesOfAnyScriptReachTheFilesAsUtf8) {
+  CRunnerFiles files;
+  // "игра" (Cyrillic), its file written by its UTF-16 name.
+  const std::u16string game = u"\u0438\u0433\u0440\u0430";
+  files.Put((game + u".rom").c_str(), kLoop);
+  const std::string folder = testsupport::Narrow(files.folder.Path() + testsupport::Separator());
+  const std::string utf8 = "\xD0\xB8\xD0\xB3\xD1\x80\xD0\xB0";
+  std::string out;
+  std::string err;
+  EXPECT_EQ(vectorrun::RunCommandLine({"--rom", folder + utf8 + ".rom", "--seconds", "0.1",
+                                       "--bmp", folder + utf8 + ".bmp"},
+                                      &out, &err),
+            0)
+      << err;
+  EXPECT_TRUE(files.Exists((game + u".bmp").c_str()));
+  // A missing one is named as it was given.
+  EXPECT_EQ(vectorrun::RunCommandLine({"--fdd", folder + utf8 + ".fdd"}, &out, &err), 2);
+  EXPECT_EQ(err, "vector-run: cannot find \"" + folder + utf8 + ".fdd\"\n");
+}
+
 TEST(VectorRunner, TheBootRomModelWithoutItsFileNamesTheFile) {
   testsupport::CProgramFolders folders;
   folders.Plain();

@@ -5,13 +5,22 @@
 #include <cstdlib>
 
 #include "common/stream.h"
+#include "common/system.h"
 #include "emu/framework/cpu_interface.h"
 #include "emu/framework/drive_manager.h"
 
 namespace vectorrun {
 namespace {
 
-std::string Narrow(const common::CPath& path) { return common::CAnsiString(path).GetAnsi(); }
+// Names in the messages as UTF-8, as the command line gave them.
+std::string Narrow(const common::CPath& path) {
+  return common::sys::NarrowUtf8(std::u16string(path.GetWide()));
+}
+
+// A name of the command line (UTF-8) as a path.
+common::CPath PathOf(const std::string& name) {
+  return common::CPath(common::sys::WidenUtf8(name).c_str());
+}
 
 void PutLe(std::vector<uint8_t>& out, uint32_t value, int bytes) {
   for (int i = 0; i < bytes; ++i) out.push_back(static_cast<uint8_t>(value >> (8 * i)));
@@ -315,15 +324,15 @@ int RunCommandLine(const std::vector<std::string>& arguments, std::string* out,
                                    : emu::CVector06cMachine::kModelBootRom;
     } else if (option == "--rom") {
       rom = value;
-      options.rom = common::CPath(value.c_str());
+      options.rom = PathOf(value);
     } else if (option == "--fdd") {
       fdd = value;
-      options.fdd = common::CPath(value.c_str());
+      options.fdd = PathOf(value);
     } else if (option == "--edd") {
       edd = value;
-      options.edd = common::CPath(value.c_str());
+      options.edd = PathOf(value);
     } else if (option == "--data") {
-      options.data = common::CPath(value.c_str());
+      options.data = PathOf(value);
     } else if (option == "--seconds") {
       char* end = nullptr;
       seconds = std::strtod(value.c_str(), &end);
@@ -400,9 +409,9 @@ int RunCommandLine(const std::vector<std::string>& arguments, std::string* out,
     std::vector<uint8_t> bytes;
   };
   std::vector<COutput> outputs;
-  if (!bmp.empty()) outputs.push_back({bmp, common::CPath(bmp.c_str()), FrameBmpBytes(frame)});
+  if (!bmp.empty()) outputs.push_back({bmp, PathOf(bmp), FrameBmpBytes(frame)});
   if (!wav.empty()) {
-    outputs.push_back({wav, common::CPath(wav.c_str()),
+    outputs.push_back({wav, PathOf(wav),
                        WavBytes(run.Capture().GetTrack(), emu::CSoundCapture::kTrackRate)});
   }
   for (size_t i = 0; i < outputs.size(); ++i) {

@@ -98,9 +98,10 @@ class CHeadlessMachine {
   bool started_ = false;
 };
 
-// The whole command line of vector-run (without the program name): the
-// options, the run, the files written and the summary in *out; a problem in
-// *err (one line) with the answer 2. The usage line and 2 for bad options.
+// The whole command line of vector-run (without the program name, its names
+// in UTF-8): the options, the run, the files written and the summary in
+// *out; a problem in *err (one line, names in UTF-8) with the answer 2. The
+// usage line and 2 for bad options.
 int RunCommandLine(const std::vector<std::string>& arguments, std::string* out, std::string* err);
 
 // "frames: N", "cycles: N", "emulated seconds: S", "host seconds: S",
