@@ -257,6 +257,58 @@ TEST(VectorVideo, FramesOfBothModesEqualTheirReferenceImages) {
   }
 }
 
+// Frames whose lines come from plane rows drawn before (scrolls back and
+// forth, rows partly rewritten, palette and mode changes in between) equal
+// their reference images, frame after frame.
+TEST(VectorVideo, FramesAfterScrollsWritesPaletteAndModeChangesEqualTheirReferences) {
+  CVideoMachine machine;
+  ASSERT_TRUE(machine.StartAll());
+  videotest::FillPlanes(machine.Ram());
+  LoadPalette(machine.video);
+  emu::CMemoryMap* memory = machine.GetPartMemoryMap();
+  uint32_t colours[16];
+  for (int i = 0; i < 16; ++i) colours[i] = kColours[i];
+  const uint8_t kScrolls[] = {0x10, 0x10, 0x80, 0x10, 0xFF, 0x11, 0x80, 0x80, 0x10, 0x00};
+  bool mode512 = false;
+  uint8_t latched = 0xFF;  // the scroll the coming frame shows
+  machine.RunTo(kFirstFrameEnd + 1);
+  for (int k = 0; k < 48; ++k) {
+    SCOPED_TRACE(k);
+    // In the blank after a frame end: the scroll written now shows in the
+    // frame after the coming one.
+    const uint8_t next = kScrolls[k % 10];
+    machine.video->WriteScroll(next);
+    if (k % 3 == 1) {
+      // A few bytes of one column of plane 1 and the last byte of plane 3,
+      // written by the CPU (the frame is drawn again).
+      for (uint32_t row = 0x0F; row < 0x14; ++row) {
+        memory->WriteByte(0xA000 + (static_cast<uint32_t>(k % 32) << 8) + row,
+                          static_cast<uint8_t>(k * 29 + row));
+      }
+      memory->WriteByte(0xFFFF, static_cast<uint8_t>(k));
+    }
+    if (k % 11 == 5) {
+      const int entry = k % 16;
+      colours[entry] = kColours[(k * 7) % 16];
+      machine.video->WriteBorderRegister(static_cast<uint8_t>((mode512 ? 0x10 : 0) | entry));
+      machine.video->WritePalette(kValues[(k * 7) % 16]);
+    }
+    // The frame after a mode change is resized at its end and drawn in the next.
+    const bool modeChange = k == 16 || k == 30 || k == 31 || k == 40;
+    if (modeChange) {
+      mode512 = !mode512;
+      machine.video->WriteBorderRegister(static_cast<uint8_t>(mode512 ? 0x10 : 0));
+    }
+    machine.RunFor(kFrameCycles);
+    if (!modeChange) {
+      EXPECT_EQ(DifferingRows(machine.LastFrame(),
+                              videotest::ReferenceFrame(machine.Ram(), latched, mode512, colours)),
+                0);
+    }
+    latched = next;
+  }
+}
+
 TEST(VectorVideo, PlaneBitsGiveThePaletteEntryOfTheirPosition) {
   // Plane bytes 80h, 00h, 00h, 00h at column 0 of every row: in the
   // 256-pixel mode pixel 0 shows entry 8 and pixels 1-7 entry 0; in the
