@@ -76,13 +76,7 @@ void CPitChannel::UpdateAt(uint64_t frequency) {
     Resync(static_cast<uint32_t>(frequency), 0, false);
   }
   if (handler_ == &CPitChannel::CountIdle) {
-    // A channel without a mode: count 0, no period, OUT low.
-    CE = 0;
-    ZCR = false;
-    if (SGNL) {
-      SGNL = false;
-      SWCH = true;
-    }
+    SettleIdle();
     return;
   }
   uint16_t count = CE;

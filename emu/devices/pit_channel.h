@@ -138,12 +138,7 @@ class CPitChannel : public CDevice, public CPitCounterFields {
   void Update() {
     const uint64_t frequency = MasterFrequency();
     if (frequency == BFRO && handler_ == &CPitChannel::CountIdle) {
-      CE = 0;
-      ZCR = false;
-      if (SGNL) {
-        SGNL = false;
-        SWCH = true;
-      }
+      SettleIdle();
       return;
     }
     UpdateAt(frequency);
@@ -265,6 +260,15 @@ class CPitChannel : public CDevice, public CPitCounterFields {
   }
   // Update's work after the frequency was read.
   void UpdateAt(uint64_t frequency);
+  // A channel without a mode: count 0, no period, OUT low.
+  void SettleIdle() {
+    CE = 0;
+    ZCR = false;
+    if (SGNL) {
+      SGNL = false;
+      SWCH = true;
+    }
+  }
   // RaiseIrq's delivery of INTC edges.
   void DeliverIrqs();
   // OUT rises: one more edge for the interrupt line when the output is on.
