@@ -250,6 +250,9 @@ class CEmuCore {
   // ("Fast Initialization"); menus bind them as atomic switches.
   common::CAtomicBool& GetSynchronization() { return synchronization_; }
   common::CAtomicBool& GetFastInit() { return fastInit_; }
+  // Real-time pacing in force now; the run loop also turns it on by itself
+  // (a fast start that ends).
+  void SetRealTime(bool on) { realTime_.store(on); }
   void SetIdleWait(IdleWaitFunction function, void* context);
   // The canvas window into which both renderers draw.
   void SetPendingWindow(void* window) { pendingWindow_ = window; }

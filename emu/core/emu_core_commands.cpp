@@ -362,6 +362,10 @@ void CEmuCore::MountCommand(common::CTokenList& tokens, const common::CAnsiStrin
     path = found;
   }
   drive->Eject();
+  // The main window's Drives menu and indicators follow the drive, which
+  // from here on holds another image or none.
+  mediaChanged_.store(true);
+  uiChanged_.store(true);
   if (!drive->Mount(path)) {
     PrintReply("Error: Can not mount file to drive.");
     return;

@@ -11,6 +11,7 @@
 #include "emu/core/emu_core.h"
 #include "emu/framework/computer.h"
 #include "emu/framework/renderer.h"
+#include "gui/keys/key_codes.h"
 
 namespace emu {
 
@@ -41,8 +42,16 @@ bool CEmuCore::OnHostKey(int32_t key, bool down) {
   common::CLockGuard guard(&coreLock_);
   if (!alive_.load()) return true;
   if (consoleView_.load()) return console_.SetKeyState(key, down, false);
-  if (console_.SetKeyState(key, down, true)) return true;
-  if (key == kKeySaveState || key == kKeyLoadState) return true;
+  const bool consoleTook = console_.SetKeyState(key, down, true);
+  if (key == kKeySaveState || key == kKeyLoadState) {
+    // Alone (Shift aside) they are the main window's in this view too; the
+    // machine never gets them.
+    const bool ctrl = console_.IsKeyDown(gui::KeyLeftControl) ||
+                      console_.IsKeyDown(gui::KeyRightControl);
+    const bool alt = console_.IsKeyDown(gui::KeyLeftAlt) || console_.IsKeyDown(gui::KeyRightAlt);
+    return !down || ctrl || alt;
+  }
+  if (consoleTook) return true;
   if (!active_.load() || paused_.load() || key < 0 || key >= 255) return true;
   PostInputEvent(static_cast<uint16_t>((key << 8) | kInputKey | (down ? kInputKeyDown : 0)));
   return true;

@@ -128,12 +128,15 @@ bool CEmuCore::ReadRunState(common::CTaggedArchive& archive) {
     return false;
   }
   // The position must be one this run can stand at: its own ticks per
-  // fiftieth, a step inside the fiftieth, budgets inside one fiftieth's
-  // cycles and finite factors.
+  // fiftieth and its own CPU cycles per fiftieth (the machine's clock, which
+  // the settings loaded before have set), a step inside the fiftieth, and
+  // budgets and remainder inside one fiftieth's cycles.
+  const double ownCycles = r.cyclesPerFiftieth;
   if (ticks != r.ticksPerFiftieth || stepsLeft < 0 || stepsLeft > ticks ||
-      !std::isfinite(remainder) || !std::isfinite(cycles) || cycles <= 0.0 || fiftieths < 0 ||
-      fiftieths >= 50 || heldBack < 0 || heldBack > cycles || budget > cycles ||
-      budget < -cycles) {
+      !std::isfinite(remainder) || !std::isfinite(cycles) || cycles <= 0.0 ||
+      !(std::fabs(cycles - ownCycles) <= ownCycles * 1e-9) || remainder > cycles ||
+      remainder < -cycles || fiftieths < 0 || fiftieths >= 50 || heldBack < 0 ||
+      heldBack > cycles || budget > cycles || budget < -cycles) {
     return false;
   }
   MeasureTiming(false);

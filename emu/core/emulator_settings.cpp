@@ -140,8 +140,9 @@ bool CEmulatorRegistry::LoadSettings() {
   if (settingsLoaded_) return true;
   settingsLoaded_ = true;
   common::CFileStream file;
-  // Without a file the defaults stay as they are, names left empty.
-  if (!file.Open(FindSettingsFile(), false)) {
+  // Without a file the defaults stay as they are, names left empty. The
+  // file is only read here.
+  if (!file.OpenReadOnly(FindSettingsFile())) {
     loadedSettings_ = TakeSettings();
     return false;
   }

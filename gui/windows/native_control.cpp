@@ -17,6 +17,17 @@ bool EnsureCommonControls() {
   return registered;
 }
 
+HWND CreateControlWindow(const CNativeControl& control, const wchar_t* windowClass, DWORD style) {
+  CNativeWindow* parent = dynamic_cast<CNativeWindow*>(control.GetParent());
+  if (parent == nullptr || !parent->IsCreated() || parent->GetHandle() == nullptr) return nullptr;
+  HINSTANCE instance = parent->GetInstanceHandle();
+  if (instance == nullptr) return nullptr;
+  int x = 0, y = 0, width = 0, height = 0;
+  control.GetBounds(x, y, width, height);
+  return CreateWindowExW(0, windowClass, nullptr, style, x, y, width, height, parent->GetHandle(),
+                         nullptr, instance, nullptr);
+}
+
 // ---- Native control ---------------------------------------------------------
 
 CNativeControl::CNativeControl(int x, int y, int width, int height, int layoutMode, bool visible)

@@ -18,6 +18,14 @@ namespace Windows {
 // per process; true when they are available.
 bool EnsureCommonControls();
 
+class CNativeControl;
+
+// A concrete control's child window: of the class and style given, at the
+// control's bounds inside its parent's window, with the parent's instance
+// handle. Null when the parent is not a created native window with a window
+// and an instance handle, or when the system makes no window.
+HWND CreateControlWindow(const CNativeControl& control, const wchar_t* windowClass, DWORD style);
+
 class CNativeControl : public CControlImpl, public virtual CNativeWindow {
  public:
   // The rectangle in pixels; it is also the design rectangle.

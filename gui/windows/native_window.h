@@ -79,6 +79,16 @@ class CNativeWindow : public virtual CWidgetImpl {
   // Clears the user data, gives the window its own procedure back and
   // forgets the handle; the window itself stays.
   void Detach();
+  // The procedure that gets what WindowProc leaves unhandled. Given before
+  // Create, it keeps Create from subclassing the window: a window whose
+  // messages already reach the element (a dialog through its dialog
+  // procedure) keeps its own procedure.
+  void SetPreviousProcedure(WNDPROC procedure) {
+    previousProc_ = procedure;
+    subclassed_ = false;
+  }
+  // True while the window's WM_DESTROY is being handled.
+  bool IsDestroyedBySystem() const { return destroyedBySystem_; }
   // Set while the element itself moves its window, so that the resulting
   // WM_MOVE and WM_SIZE are not fed back.
   bool& OwnMoveFlag() { return inOwnMove_; }

@@ -349,6 +349,60 @@ TEST_F(Commands, SaveAndLoadUseTheStateFile) {
   EXPECT_EQ(Pc(), 3);
 }
 
+// What a user does with states from the console: errors are reported and
+// nothing is lost, whether the emulation runs or not.
+TEST_F(Commands, LoadAndSaveFromTheConsoleLoseNothing) {
+  StartInBreak();
+  Run("S");
+  ASSERT_TRUE(WaitForBreak());
+  ASSERT_EQ(Run("SAVE"), (CTranscript{{"State saved to file \"mediapc.sav\"", coretest::kInfoColour}}));
+  const std::u16string file =
+      folders_.Data() + u"states" + testsupport::Separator() + u"mediapc.sav";
+  const std::vector<uint8_t> saved = testsupport::ReadFileBytes(file);
+  ASSERT_FALSE(saved.empty());
+
+  // LOAD typed before the emulation is started starts it from the file.
+  core().StopEmulation();
+  ASSERT_FALSE(core().IsActive());
+  EXPECT_EQ(Run("LOAD").back(),
+            (CConsoleLine{"State loaded from file \"mediapc.sav\"", coretest::kInfoColour}));
+  EXPECT_TRUE(core().IsActive());
+  EXPECT_FALSE(core().IsPaused());
+  EXPECT_TRUE(core().TakeMediaChanged());
+  core().Pause(false);
+
+  // A damaged file is refused and the emulation stays exactly as it was.
+  Run("S");
+  ASSERT_TRUE(WaitForBreak());
+  const std::vector<uint8_t> before = coretest::SaveBytes(core());
+  std::vector<uint8_t> damaged = saved;
+  damaged.resize(damaged.size() / 2);
+  ASSERT_TRUE(testsupport::WriteFileBytes(file, damaged));
+  const CConsoleLine refused = {
+      "[ERROR] Error while loading state from file \"mediapc.sav\" (incorrect version or format)",
+      0xFFFF3C3Cu};
+  EXPECT_EQ(Run("LOAD").back(), refused);
+  EXPECT_TRUE(core().IsActive());
+  EXPECT_TRUE(core().IsPaused());
+  EXPECT_EQ(coretest::SaveBytes(core()), before);
+  // The file that was refused is still there as it was.
+  EXPECT_EQ(testsupport::ReadFileBytes(file), damaged);
+
+  // On a stopped emulation it stays stopped.
+  core().StopEmulation();
+  EXPECT_EQ(Run("LOAD").back(), refused);
+  EXPECT_FALSE(core().IsActive());
+
+  // A save that cannot be written keeps the previous file.
+  ASSERT_TRUE(core().StartEmulation(true, true));
+  ASSERT_TRUE(testsupport::WriteFileBytes(file, saved));
+  ASSERT_TRUE(testsupport::MakeFolder(file + u".tmp"));
+  EXPECT_EQ(Run("SAVE"), (CTranscript{{"[ERROR] Error while saving state to file \"mediapc.sav\"",
+                                       0xFFFF3C3Cu}}));
+  EXPECT_EQ(testsupport::ReadFileBytes(file), saved);
+  EXPECT_TRUE(core().IsActive());
+}
+
 class Mount : public Commands {
  protected:
   std::u16string ImagePath(const std::u16string& name) {
@@ -397,6 +451,22 @@ TEST_F(Mount, FilesAreMountedByPathOrFoundAmongTheDataFiles) {
   EXPECT_EQ(Run("M \"" + testsupport::Narrow(folders_.Temp().Path()) + "\""),
             CTranscript{Line("Error: File not found!")});
   EXPECT_EQ(MountedPath(emu::kDriveFdd, 0), testsupport::Narrow(configs + s + u"game.fdd"));
+}
+
+// The main window refreshes its Drives menu and indicators when the media
+// change, whether through its own menu or through the console.
+TEST_F(Mount, AMountFromTheConsoleTellsTheFrontEnd) {
+  const std::u16string image = ImagePath(u"disk.fdd");
+  ASSERT_TRUE(testsupport::WriteFileOfSize(image, 819200));
+  core().TakeMediaChanged();
+  core().TakeUiChanged();
+  EXPECT_EQ(Run("M fdd \"" + testsupport::Narrow(image) + "\""),
+            CTranscript{Line("Done: File \"disk.fdd\" successfully mounted to drive fdd")});
+  EXPECT_TRUE(core().TakeMediaChanged());
+  EXPECT_TRUE(Drive(emu::kDriveFdd, 0)->changed);
+  // A refused command changes nothing.
+  EXPECT_EQ(Run("M fdd missing.fdd"), CTranscript{Line("Error: File not found!")});
+  EXPECT_FALSE(core().TakeMediaChanged());
 }
 
 class ConsoleKeys : public Commands {

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/core_fixture.h"
+#include "gui/keys/key_codes.h"
 
 namespace {
 
@@ -122,8 +123,8 @@ TEST_F(HostKeys, OnlyARunningEmulationViewPostsKeys) {
   ASSERT_FALSE(core().IsConsoleShown());
   EXPECT_EQ(Posted({{0x41, true}, {0x41, false}}),
             (std::vector<uint16_t>{Key(0x41, true), Key(0x41, false)}));
-  // F11 and F12 stay with the main window; 255 and negative codes are no keys.
-  EXPECT_TRUE(Posted({{122, true}, {123, true}, {255, true}, {-1, true}}).empty());
+  // 255 and negative codes are no keys (F11 and F12: below).
+  EXPECT_TRUE(Posted({{255, true}, {-1, true}}).empty());
 
   // In the console view the console has every key.
   core().ShowConsole(true, false);
@@ -133,6 +134,48 @@ TEST_F(HostKeys, OnlyARunningEmulationViewPostsKeys) {
   // In break mode nothing is posted.
   core().Pause(false);
   EXPECT_TRUE(Posted({{0x41, true}}).empty());
+  core().StopEmulation();
+}
+
+// F11 and F12 pressed alone (Shift does not count) are the main window's
+// save and load keys in both views: the core answers false for them, takes
+// their releases and their presses with Ctrl or Alt, and never posts them.
+TEST_F(HostKeys, TheSaveAndLoadKeysAloneAreLeftToTheWindowInBothViews) {
+  struct Case {
+    int32_t modifier;
+    int32_t key;
+    bool pressAnswer;
+  };
+  const Case cases[] = {
+      {0, gui::KeyF11, false},
+      {gui::KeyLeftShift, gui::KeyF11, false},
+      {gui::KeyLeftControl, gui::KeyF11, true},
+      {gui::KeyRightAlt, gui::KeyF11, true},
+      {0, gui::KeyF12, false},
+      {gui::KeyRightShift, gui::KeyF12, false},
+      {gui::KeyRightControl, gui::KeyF12, true},
+      {gui::KeyLeftAlt, gui::KeyF12, true},
+  };
+  ASSERT_TRUE(core().StartEmulation(false, false));
+  for (bool consoleView : {false, true}) {
+    core().ShowConsole(consoleView, false);
+    for (const Case& c : cases) {
+      SCOPED_TRACE(testing::Message() << (consoleView ? "console view" : "emulation view")
+                                      << " key " << c.key << " modifier " << c.modifier);
+      ASSERT_TRUE(core().HoldAtSafePoint(true));
+      const int32_t half = core().GetPostHalf();
+      const int32_t before = core().GetInputCount(half);
+      if (c.modifier != 0) core().OnHostKey(c.modifier, true);
+      EXPECT_EQ(core().OnHostKey(c.key, true), c.pressAnswer);
+      EXPECT_TRUE(core().OnHostKey(c.key, false));
+      if (c.modifier != 0) core().OnHostKey(c.modifier, false);
+      // Only the modifier itself may have been posted.
+      for (int32_t i = before; i < core().GetInputCount(half); ++i) {
+        EXPECT_NE(core().GetInputWord(half, i) >> 8, c.key);
+      }
+      core().HoldAtSafePoint(false);
+    }
+  }
   core().StopEmulation();
 }
 

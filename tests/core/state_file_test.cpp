@@ -196,6 +196,10 @@ const CDamage kDamages[] = {
      [](Bytes* s) { PatchRunDouble(s, "PFC", std::numeric_limits<double>::quiet_NaN()); }, ""},
     {"infinite cycles per fiftieth",
      [](Bytes* s) { PatchRunDouble(s, "CPF", std::numeric_limits<double>::infinity()); }, ""},
+    // A flipped bit in a factor's exponent: the machine would run a million
+    // times too fast, or its budgets overflow.
+    {"cycles per fiftieth of another clock", [](Bytes* s) { PatchRunDouble(s, "CPF", 6.0e10); }, ""},
+    {"a remainder beyond any fiftieth", [](Bytes* s) { PatchRunDouble(s, "PFC", 1.0e300); }, ""},
 };
 
 TEST_F(StateFile, ARefusedStateLeavesTheEmulationExactlyAsItWas) {

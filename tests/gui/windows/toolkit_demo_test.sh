@@ -171,6 +171,177 @@ step_modifiers() {
   done
 }
 
+# The colours the demo logged: button face, highlight, shadow, grey text.
+system_colours() {
+  local line
+  line="$(gui_wait_log "$LOG" 5 'colours .*')" || return 1
+  read -r _ FACE HIGHLIGHT SHADOW GREY <<<"$line"
+}
+
+# The screen rectangle "x y w h" of a logged element ("button Start ...").
+logged_rect() {
+  local line
+  line="$(gui_wait_log "$LOG" 5 "$1 .*")" || return 1
+  cut -d' ' -f"$2"-"$(($2 + 3))" <<<"$line"
+}
+
+# A place on the screen where the mouse is over none of the controls: the
+# window's empty lower left.
+mouse_away() {
+  local ready
+  ready="$(gui_wait_log "$LOG" 5 'ready .*')"
+  read -r _ left _ _ bottom <<<"$ready"
+  xdotool mousemove "$((left + 40))" "$((bottom - 40))"
+}
+
+# A toolbar of flat buttons with the built-in icons: an enabled button
+# without a frame, raised while the mouse is over it; a latched button
+# pushed in with its checkerboard; a disabled one as a grey silhouette.
+step_toolbar() {
+  local sx sy pause stop file="$GUI_TMP/toolbar.png" shot="$GUI_TMP/toolbar-hover.png"
+  system_colours || { gui_fail "no system colours logged"; return; }
+  read -r sx sy _ _ <<<"$(logged_rect 'button Start' 3)"
+  read -r px py _ _ <<<"$(logged_rect 'button Pause' 3)"
+  read -r tx ty _ _ <<<"$(logged_rect 'button Stop' 3)"
+  mouse_away
+  gui_wait_pixel root "$sx" "$sy" "$FACE" "$WAIT" "$file" || true
+  gui_check "a flat button away from the mouse has no frame" "$FACE;$FACE" \
+    "$(gui_pixels "$file" "$sx,$sy" "$((sx + 27)),$((sy + 27))" | tr '\n' ';' | sed 's/;$//')"
+  # The Start arrow is centred: its pixel (7, 6) lies at (14, 13).
+  gui_check "the Start icon is drawn in its colours" 04AA54 "$(gui_pixel "$file" $((sx + 14)) $((sy + 13)))"
+  gui_check "the latched button is pushed in" "$SHADOW;$HIGHLIGHT" \
+    "$(gui_pixels "$file" "$px,$py" "$((px + 27)),$((py + 27))" | tr '\n' ';' | sed 's/;$//')"
+  gui_check "the latched button shows its checkerboard" "$(printf '%s\n' "$FACE" "$HIGHLIGHT" | sort | tr '\n' ' ')" \
+    "$(gui_pixels "$file" "$((px + 2)),$((py + 2))" "$((px + 3)),$((py + 2))" | sort | tr '\n' ' ')"
+  gui_check "the checkerboard alternates by rows" "yes" \
+    "$([ "$(gui_pixel "$file" $((px + 2)) $((py + 2)))" != "$(gui_pixel "$file" $((px + 2)) $((py + 3)))" ] && echo yes || echo no)"
+  # Pushed in, the Pause icon moves one pixel: its pixel (2, 2) lies at (11, 10).
+  case "$(gui_pixel "$file" $((px + 11)) $((py + 10)))" in
+    040284 | 0402FC) gui_check "the latched button's icon is one pixel right and down" ok ok ;;
+    *) gui_fail "the Pause icon is not at (11, 10): $(gui_pixel "$file" $((px + 11)) $((py + 10)))" ;;
+  esac
+  # Disabled, the Stop square is grey with a highlight one pixel down and right.
+  gui_check "a disabled button shows the grey silhouette" "$GREY" "$(gui_pixel "$file" $((tx + 12)) $((ty + 13)))"
+  gui_check "the silhouette's highlight is one pixel down and right" "$HIGHLIGHT" \
+    "$(gui_pixel "$file" $((tx + 20)) $((ty + 11)))"
+
+  xdotool mousemove "$((sx + 14))" "$((sy + 14))"
+  if gui_wait_pixel root "$sx" "$sy" "$HIGHLIGHT" "$WAIT" "$shot"; then
+    gui_check "hovering raises the flat button" "$HIGHLIGHT;$SHADOW" \
+      "$(gui_pixels "$shot" "$sx,$sy" "$((sx + 27)),$((sy + 27))" | tr '\n' ';' | sed 's/;$//')"
+  else
+    gui_fail "no raised frame under the mouse: $(gui_pixel "$shot" "$sx" "$sy")"
+  fi
+  mouse_away
+  if ! gui_wait_pixel root "$sx" "$sy" "$FACE" "$WAIT" "$shot"; then
+    gui_fail "the raised frame stayed after the mouse left"
+  else
+    gui_check "the frame goes with the mouse" "$FACE" "$(gui_pixel "$shot" $((sx + 27)) $((sy + 27)))"
+  fi
+}
+
+# A click on a button runs its callback; a double click is two clicks.
+step_buttons() {
+  local sx sy after
+  read -r sx sy _ _ <<<"$(logged_rect 'button Start' 3)"
+  after="$(gui_log_lines "$LOG")"
+  gui_click_screen "$((sx + 14))" "$((sy + 14))"
+  gui_check "a click runs the callback" "click Start" \
+    "$(gui_wait_log "$LOG" "$WAIT" 'click .*' "$after" || echo none)"
+  after="$(gui_log_lines "$LOG")"
+  xdotool mousemove "$((sx + 14))" "$((sy + 14))" click --repeat 2 --delay 40 1
+  gui_check "a double click is two clicks" "click Start;click Start;" "$(log_lines_after "$after" 2)"
+  mouse_away
+}
+
+# A state image shows the frame its index selects: the floppy lamp (pixel
+# (5, 4) of each frame) is green, red, then off.
+step_state_image() {
+  local x y w h after file="$GUI_TMP/indicator.png" colour index=0
+  read -r x y w h <<<"$(logged_rect stateimage 2)"
+  # The 47 x 16 frame is centred; an odd pixel left over goes right and down.
+  local lx=$((x + (w - 47) / 2 + 5)) ly=$((y + (h - 16) / 2 + 4))
+  for colour in 04FE04 FC0204 FCFEFC; do
+    if [ "$index" -gt 0 ]; then
+      after="$(gui_log_lines "$LOG")"
+      gui_key "$WINDOW" F5
+      gui_wait_log "$LOG" "$WAIT" "stateimage-index $index" "$after" >/dev/null ||
+        gui_fail "the indicator did not step to $index"
+    fi
+    gui_wait_pixel root "$lx" "$ly" "$colour" "$WAIT" "$file" || true
+    gui_check "frame $index shows its lamp" "$colour" "$(gui_pixel "$file" "$lx" "$ly")"
+    index=$((index + 1))
+  done
+  gui_check "the frame's key colour shows the button face" "$FACE" \
+    "$(gui_pixel "$file" $((lx - 5)) $((ly - 4)))"
+}
+
+# The canvas paints through its off-screen bitmap, which is then copied to
+# the window.
+step_canvas() {
+  local line x y w h ground block file="$GUI_TMP/canvas.png"
+  line="$(gui_wait_log "$LOG" "$WAIT" 'canvas-paint .*')" || { gui_fail "the canvas did not paint"; return; }
+  gui_check "the canvas paints off screen" "canvas-paint offscreen 120 80" "$line"
+  line="$(gui_wait_log "$LOG" 5 'canvas .*')"
+  read -r _ x y w h ground block <<<"$line"
+  gui_wait_pixel root "$((x + 10))" "$((y + 10))" "$block" "$WAIT" "$file" || true
+  gui_check "the canvas shows what it painted" "$ground;$block;$block;$ground;$ground" \
+    "$(gui_pixels "$file" "$((x + 5)),$((y + 5))" "$((x + 10)),$((y + 10))" "$((x + 59)),$((y + 39))" \
+      "$((x + 60)),$((y + 40))" "$((x + w - 1)),$((y + h - 1))" | tr '\n' ';' | sed 's/;$//')"
+}
+
+# A message box: Return answers Yes (1), "n" No (3).
+step_message_box() {
+  local key expected after box
+  for pair in "Return 1" "n 3"; do
+    read -r key expected <<<"$pair"
+    after="$(gui_log_lines "$LOG")"
+    gui_key "$WINDOW" F6
+    if ! box="$(gui_wait_window 'Demo question' "$WAIT")"; then
+      gui_fail "no message box"
+      return
+    fi
+    gui_key "$box" "$key"
+    gui_check "the message box answers $key" "messagebox 1 $expected" \
+      "$(gui_wait_log "$LOG" "$WAIT" 'messagebox .*' "$after" || echo none)"
+    gui_wait_gone 'Demo question' "$WAIT" || gui_fail "the message box stayed"
+  done
+}
+
+# A template dialog is centred over its owner; Escape ends it with 2 and a
+# button with a custom result with that result.
+step_dialog() {
+  local after owner created dialog left top right bottom bx by
+  after="$(gui_log_lines "$LOG")"
+  gui_key "$WINDOW" F7
+  dialog="$(gui_wait_window 'Demo dialog' "$WAIT")" || { gui_fail "no template dialog"; return; }
+  owner="$(gui_wait_log "$LOG" "$WAIT" 'dialog-open .*' "$after")"
+  created="$(gui_wait_log "$LOG" "$WAIT" 'dialog-created .*' "$after")"
+  read -r _ left top right bottom <<<"$owner"
+  local centred="$((left + (right - left - 240) / 2)) $((top + (bottom - top - 140) / 2)) 240 140"
+  gui_check "the dialog is centred over its owner" "dialog-created $centred" "$created"
+  # The window found on the display is the dialog's client area: it sits in
+  # the centred rectangle with equal borders and the caption above.
+  local cx cy cw ch ex ey
+  read -r cx cy cw ch <<<"$(gui_window_geometry "$dialog")"
+  read -r ex ey _ _ <<<"$centred"
+  gui_check "the dialog's window is where it was placed" "borders $((cx - ex)) $((cx - ex)) $((cx - ex)) caption yes" \
+    "borders $((ex + 240 - cx - cw)) $((cx - ex)) $((ey + 140 - cy - ch)) caption $([ $((cy - ey)) -gt $((cx - ex)) ] && echo yes || echo no)"
+  gui_key "$dialog" Escape
+  gui_check "Escape ends the dialog with 2" "dialog 1 2" \
+    "$(gui_wait_log "$LOG" "$WAIT" 'dialog [0-9]+ [0-9]+' "$after" || echo none)"
+  gui_wait_gone 'Demo dialog' "$WAIT" || gui_fail "the dialog stayed"
+
+  after="$(gui_log_lines "$LOG")"
+  gui_key "$WINDOW" F7
+  gui_wait_window 'Demo dialog' "$WAIT" >/dev/null || { gui_fail "no template dialog"; return; }
+  read -r bx by _ _ <<<"$(gui_wait_log "$LOG" "$WAIT" 'dialog-button Custom .*' "$after" | cut -d' ' -f3-)"
+  gui_click_screen "$((bx + 40))" "$((by + 13))"
+  gui_check "a button ends the dialog with its custom result" "dialog 1 7" \
+    "$(gui_wait_log "$LOG" "$WAIT" 'dialog [0-9]+ [0-9]+' "$after" || echo none)"
+  gui_wait_gone 'Demo dialog' "$WAIT" || gui_fail "the dialog stayed"
+}
+
 # Closing the window ends the program with 0.
 step_close() {
   gui_close "$WINDOW"
@@ -182,7 +353,8 @@ step_close() {
   fi
 }
 
-STEPS=(step_timer step_paint step_menu step_full_screen step_modifiers)
+STEPS=(step_timer step_paint step_menu step_full_screen step_modifiers step_toolbar step_buttons
+       step_state_image step_canvas step_message_box step_dialog)
 
 if step_start; then
   for step in "${STEPS[@]}"; do

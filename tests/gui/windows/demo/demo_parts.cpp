@@ -100,6 +100,7 @@ void BuildParts(CDemoWindow& window) {
       &BuildMenuPart,
       &BuildScreenPart,
       &BuildPaintPart,
+      &BuildControlParts,
   };
   for (Builder build : kParts) build(window);
 }

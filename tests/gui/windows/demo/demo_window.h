@@ -75,5 +75,8 @@ class CDemoWindow : public gui::Windows::CNativeFrameWindow {
 
 // Builds every part into the window (called from OnCreate).
 void BuildParts(CDemoWindow& window);
+// The parts of demo_controls.cpp: buttons, panels, a state image, a canvas,
+// a label, a message box and a template dialog.
+void BuildControlParts(CDemoWindow& window);
 
 }  // namespace demo
