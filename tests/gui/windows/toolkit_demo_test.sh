@@ -318,8 +318,15 @@ step_dialog() {
   owner="$(gui_wait_log "$LOG" "$WAIT" 'dialog-open .*' "$after")"
   created="$(gui_wait_log "$LOG" "$WAIT" 'dialog-created .*' "$after")"
   read -r _ left top right bottom <<<"$owner"
-  gui_check "the dialog is centred over its owner" \
-    "dialog-created $((left + (right - left - 240) / 2)) $((top + (bottom - top - 140) / 2)) 240 140" "$created"
+  local centred="$((left + (right - left - 240) / 2)) $((top + (bottom - top - 140) / 2)) 240 140"
+  gui_check "the dialog is centred over its owner" "dialog-created $centred" "$created"
+  # The window found on the display is the dialog's client area: it sits in
+  # the centred rectangle with equal borders and the caption above.
+  local cx cy cw ch ex ey
+  read -r cx cy cw ch <<<"$(gui_window_geometry "$dialog")"
+  read -r ex ey _ _ <<<"$centred"
+  gui_check "the dialog's window is where it was placed" "borders $((cx - ex)) $((cx - ex)) $((cx - ex)) caption yes" \
+    "borders $((ex + 240 - cx - cw)) $((cx - ex)) $((ey + 140 - cy - ch)) caption $([ $((cy - ey)) -gt $((cx - ex)) ] && echo yes || echo no)"
   gui_key "$dialog" Escape
   gui_check "Escape ends the dialog with 2" "dialog 1 2" \
     "$(gui_wait_log "$LOG" "$WAIT" 'dialog [0-9]+ [0-9]+' "$after" || echo none)"
