@@ -10,6 +10,8 @@
 // same bytes, so every name read from the system can be opened again.
 #include <cstdint>
 #include <cstdio>
+#include <string>
+#include <vector>
 
 #include "common/types.h"
 
@@ -155,6 +157,16 @@ bool RemoveFile(const WideChar* path);
 // file, when to is a folder or when the move fails (on Windows also for a
 // read-only to).
 bool FileReplace(const WideChar* from, const WideChar* to);
+
+// ---- Command line and UTF-8 -------------------------------------------------
+// The program's arguments after its name, as UTF-8: Windows reads its wide
+// command line (argv holds the ANSI code page's rendering, which loses every
+// character outside it); POSIX takes argv as it is.
+bool ProgramArguments(int argc, char** argv, std::vector<std::string>* out);
+// UTF-8 and UTF-16 by the rule of the names above: Windows by its own
+// conversion; POSIX keeps bytes that are not UTF-8 as U+DC80..U+DCFF.
+std::u16string WidenUtf8(const std::string& text);
+std::string NarrowUtf8(const std::u16string& text);
 
 }  // namespace sys
 }  // namespace common

@@ -689,5 +689,22 @@ bool FileReplace(const WideChar* from, const WideChar* to) {
   return rename(source.c_str(), target.c_str()) == 0;
 }
 
+// ---- Command line and UTF-8 -------------------------------------------------
+
+bool ProgramArguments(int argc, char** argv, std::vector<std::string>* out) {
+  if (out == nullptr || argc < 0 || (argc > 0 && argv == nullptr)) return false;
+  out->clear();
+  for (int i = 1; i < argc; ++i) out->emplace_back(argv[i] ? argv[i] : "");
+  return true;
+}
+
+std::u16string WidenUtf8(const std::string& text) { return FromUtf8(text.data(), text.size()); }
+
+std::string NarrowUtf8(const std::u16string& text) {
+  std::string out;
+  ToUtf8(text.c_str(), &out);
+  return out;
+}
+
 }  // namespace sys
 }  // namespace common

@@ -6,6 +6,7 @@
 #include <fcntl.h>
 #include <io.h>
 #include <process.h>
+#include <shellapi.h>
 #include <shlobj.h>
 #include <sys/stat.h>
 
@@ -388,6 +389,43 @@ bool FileReplace(const WideChar* from, const WideChar* to) {
   const DWORD target = GetFileAttributesW(W(to));
   if (target != INVALID_FILE_ATTRIBUTES && (target & FILE_ATTRIBUTE_DIRECTORY)) return false;
   return MoveFileExW(W(from), W(to), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
+}
+
+// ---- Command line and UTF-8 -------------------------------------------------
+
+bool ProgramArguments(int, char**, std::vector<std::string>* out) {
+  if (out == nullptr) return false;
+  out->clear();
+  int count = 0;
+  wchar_t** arguments = CommandLineToArgvW(GetCommandLineW(), &count);
+  if (arguments == nullptr) return false;
+  for (int i = 1; i < count; ++i) {
+    out->push_back(NarrowUtf8(std::u16string(reinterpret_cast<const WideChar*>(arguments[i]))));
+  }
+  LocalFree(arguments);
+  return true;
+}
+
+std::u16string WidenUtf8(const std::string& text) {
+  if (text.empty()) return std::u16string();
+  const int length = static_cast<int>(text.size());
+  const int units = MultiByteToWideChar(CP_UTF8, 0, text.data(), length, nullptr, 0);
+  if (units <= 0) return std::u16string();
+  std::u16string out(static_cast<size_t>(units), u'\0');
+  MultiByteToWideChar(CP_UTF8, 0, text.data(), length, reinterpret_cast<wchar_t*>(&out[0]),
+                      units);
+  return out;
+}
+
+std::string NarrowUtf8(const std::u16string& text) {
+  if (text.empty()) return std::string();
+  const wchar_t* wide = reinterpret_cast<const wchar_t*>(text.data());
+  const int length = static_cast<int>(text.size());
+  const int bytes = WideCharToMultiByte(CP_UTF8, 0, wide, length, nullptr, 0, nullptr, nullptr);
+  if (bytes <= 0) return std::string();
+  std::string out(static_cast<size_t>(bytes), '\0');
+  WideCharToMultiByte(CP_UTF8, 0, wide, length, &out[0], bytes, nullptr, nullptr);
+  return out;
 }
 
 }  // namespace sys

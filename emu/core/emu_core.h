@@ -85,6 +85,8 @@ struct CRunLoopState {
   int32_t stepBudget = 0;  // CPU cycles of the current step still to run
   int32_t heldBack = 0;    // held back because a CPU-timed event came first
   double sliceRemainder = 0.0;  // cycles of this fiftieth not yet given to a step
+  // sliceRemainder as a whole number, valid while the two are equal.
+  int64_t sliceWhole = 0;
   int32_t fiftieths = 0;        // fiftieths run in the current second, 0 to 49
   // Pacing, in counts of the run clock.
   int64_t frequency = 0;

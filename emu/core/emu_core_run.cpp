@@ -31,20 +31,26 @@ constexpr int32_t kFiftiethsPerSecond = 50;
 // numbers: the exact quotient + 0.5 is (2r + n) / 2n, at least 1/2n from the
 // next whole number, far more than the error of the doubles. The share of
 // the step before (*last) is tried first, so that the division is rare.
+// The whole-number form: 0 <= whole < 2^30, 0 < steps < 65536.
+inline int32_t WholeStepShare(int64_t whole, int32_t steps, int32_t* last) {
+  const int64_t twice = 2 * whole + steps;
+  const int64_t unit = 2 * int64_t{steps};
+  const int64_t guess = *last;
+  if (guess * unit <= twice && twice < (guess + 1) * unit) return *last;
+  *last = static_cast<int32_t>(twice / unit);
+  return *last;
+}
+
 inline int32_t StepShare(double remainder, int32_t steps, int32_t* last) {
   if (remainder < 1073741824.0 && steps > 0 && steps < 65536) {
     const int64_t whole = static_cast<int64_t>(remainder);
-    if (static_cast<double>(whole) == remainder) {
-      const int64_t twice = 2 * whole + steps;
-      const int64_t unit = 2 * int64_t{steps};
-      const int64_t guess = *last;
-      if (guess * unit <= twice && twice < (guess + 1) * unit) return *last;
-      *last = static_cast<int32_t>(twice / unit);
-      return *last;
-    }
+    if (static_cast<double>(whole) == remainder) return WholeStepShare(whole, steps, last);
   }
   return static_cast<int32_t>(std::floor(remainder / steps + 0.5));
 }
+
+// The limit below which the remainder's whole-number copy is used.
+constexpr int64_t kWholeSliceLimit = int64_t{1} << 30;
 
 }  // namespace
 
@@ -374,6 +380,12 @@ CEmuCore::ERunResult CEmuCore::RunFiftiethOn(Cpu* cpu) {
       }
       // ---- The end of the step ----
       --r.stepsLeft;
+      // The remainder's whole-number copy, where it still holds the double
+      // (it always does unless the clock gives a fraction of a cycle per
+      // fiftieth): the step's share then waits on no double arithmetic.
+      int64_t slice = r.sliceWhole + r.stepBudget;
+      const bool whole = static_cast<double>(r.sliceWhole) == r.sliceRemainder &&
+                         slice < kWholeSliceLimit && slice > -kWholeSliceLimit;
       r.sliceRemainder += r.stepBudget;
       r.stepBudget = 0;
       if (r.stepsLeft == r.halfTicks) DispatchInputEvents(&r.dispatchHalf, &r.keySeen);
@@ -384,7 +396,13 @@ CEmuCore::ERunResult CEmuCore::RunFiftiethOn(Cpu* cpu) {
         share = static_cast<int32_t>(
             std::floor(r.cyclesPerFiftieth / r.ticksPerFiftieth + 0.5));
         r.sliceRemainder = r.cyclesPerFiftieth;
+        slice = r.cyclesPerFiftieth > -kWholeSliceLimit && r.cyclesPerFiftieth < kWholeSliceLimit
+                    ? static_cast<int64_t>(r.cyclesPerFiftieth)
+                    : 0;
         budget = share + carry;
+      } else if (whole && r.stepsLeft > 0 && r.stepsLeft < 65536) {
+        share = slice > 0 ? WholeStepShare(slice, r.stepsLeft, &lastShare_) : 0;
+        budget = share;
       } else {
         share = r.sliceRemainder > 0 ? StepShare(r.sliceRemainder, r.stepsLeft, &lastShare_) : 0;
         budget = share;
@@ -392,9 +410,11 @@ CEmuCore::ERunResult CEmuCore::RunFiftiethOn(Cpu* cpu) {
       if (budget <= 0) {
         // Every step runs at least one instruction.
         r.sliceRemainder += budget - 1;
+        slice += budget - 1;
         budget = 1;
       }
       r.sliceRemainder -= share;
+      r.sliceWhole = slice - share;
       r.stepBudget = budget;
       CutBudget(cpu, countdown, &r.stepBudget);
       const bool realTime = realTime_.load(std::memory_order_relaxed);

@@ -63,12 +63,6 @@ int64_t CPitChannel::MasterTime() const {
   return time;
 }
 
-uint64_t CPitChannel::MasterFrequency() const {
-  int64_t frequency = 0;
-  if (machine_) machine_->GetCpuFrequency(&frequency);
-  return frequency > 0 ? static_cast<uint64_t>(frequency) : 0;
-}
-
 void CPitChannel::CountRise(uint32_t edges) {
   if (!OUTP) return;
   INTC = edges > UINT32_MAX - INTC ? UINT32_MAX : INTC + edges;
@@ -76,20 +70,13 @@ void CPitChannel::CountRise(uint32_t edges) {
 
 // ---- Evaluation -------------------------------------------------------------
 
-void CPitChannel::Update() {
-  const uint64_t frequency = MasterFrequency();
+void CPitChannel::UpdateAt(uint64_t frequency) {
   if (frequency != BFRO) {
     BFRO = frequency;
     Resync(static_cast<uint32_t>(frequency), 0, false);
   }
   if (handler_ == &CPitChannel::CountIdle) {
-    // A channel without a mode: count 0, no period, OUT low.
-    CE = 0;
-    ZCR = false;
-    if (SGNL) {
-      SGNL = false;
-      SWCH = true;
-    }
+    SettleIdle();
     return;
   }
   uint16_t count = CE;
@@ -357,13 +344,7 @@ void CPitChannel::SetSoundOutput(bool enable, bool abortable, bool quiet) {
   OUTP = enable;
 }
 
-void CPitChannel::RaiseIrq() {
-  Update();
-  if (!irqSignal_) {
-    INTC = 0;
-    return;
-  }
-  if (INTC == 0) return;
+void CPitChannel::DeliverIrqs() {
   IInterruptService* service = GetInterruptService();
   uint32_t delivered = 0;
   while (INTC > 0) {

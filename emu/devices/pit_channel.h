@@ -43,6 +43,7 @@
 #include <vector>
 
 #include "emu/framework/device.h"
+#include "emu/framework/machine_interface.h"
 
 namespace common {
 class CMenu;
@@ -132,8 +133,16 @@ class CPitChannel : public CDevice, public CPitCounterFields {
   bool LoadStateData(common::CTaggedArchive& archive, common::CAnsiString* context) override;
 
   // ---- The counter ------------------------------------------------------------
-  // Evaluates the channel now.
-  void Update();
+  // Evaluates the channel now. A channel without a mode at an unchanged
+  // master frequency has count 0, no period and OUT low.
+  void Update() {
+    const uint64_t frequency = MasterFrequency();
+    if (frequency == BFRO && handler_ == &CPitChannel::CountIdle) {
+      SettleIdle();
+      return;
+    }
+    UpdateAt(frequency);
+  }
   // Restarts the time base: the running count counts as finished.
   void Resync(uint32_t frequency, int64_t time, bool updateFirst);
   // A control word for this channel, or a read-back command that includes
@@ -145,7 +154,14 @@ class CPitChannel : public CDevice, public CPitCounterFields {
   void SetGate(bool level);
   void SetSoundOutput(bool enable, bool abortable, bool quiet);
   // Delivers the pending rising edges of OUT to the bound interrupt line.
-  void RaiseIrq();
+  void RaiseIrq() {
+    Update();
+    if (!irqSignal_) {
+      INTC = 0;
+      return;
+    }
+    if (INTC != 0) DeliverIrqs();
+  }
 
   // ---- Sound ----------------------------------------------------------------
   void RecordWave(int32_t rate, uint64_t tick);
@@ -237,7 +253,24 @@ class CPitChannel : public CDevice, public CPitCounterFields {
   static CountHandler HandlerOf(uint8_t control);
 
   int64_t MasterTime() const;
-  uint64_t MasterFrequency() const;
+  uint64_t MasterFrequency() const {
+    int64_t frequency = 0;
+    if (machine_) machine_->GetCpuFrequency(&frequency);
+    return frequency > 0 ? static_cast<uint64_t>(frequency) : 0;
+  }
+  // Update's work after the frequency was read.
+  void UpdateAt(uint64_t frequency);
+  // A channel without a mode: count 0, no period, OUT low.
+  void SettleIdle() {
+    CE = 0;
+    ZCR = false;
+    if (SGNL) {
+      SGNL = false;
+      SWCH = true;
+    }
+  }
+  // RaiseIrq's delivery of INTC edges.
+  void DeliverIrqs();
   // OUT rises: one more edge for the interrupt line when the output is on.
   void CountRise(uint32_t edges);
   void LatchCount();

@@ -10,6 +10,7 @@
 #include <cstdint>
 
 #include "emu/devices/pit_channel.h"
+#include "emu/devices/pit_periods.h"
 
 namespace emu {
 namespace {
@@ -214,15 +215,25 @@ bool CPitChannel::CountPeriodic(int64_t time, uint16_t* count, uint32_t* periods
     return true;
   }
   const double elapsed = std::max(0.0, now - STTM);
-  const double into = std::fmod(elapsed, CETM);
-  const int64_t whole = ToWhole(std::nearbyint((elapsed - into) / CETM));
+  CPeriodPosition position;
+  double into;
+  int64_t whole;
+  int64_t left;
+  if (WholePeriodPosition(elapsed, CETM, CRU, &position)) {
+    into = static_cast<double>(position.into);
+    whole = position.whole;
+    left = position.left;
+  } else {
+    into = std::fmod(elapsed, CETM);
+    whole = ToWhole(std::nearbyint((elapsed - into) / CETM));
+    left = static_cast<int64_t>(CRU) - ToWhole(std::floor(into * CRU / CETM));
+  }
   if (whole > CEFF) {
     const int64_t passed = whole - CEFF;
     const uint64_t total = static_cast<uint64_t>(*periods) + static_cast<uint64_t>(passed);
     *periods = total > UINT32_MAX ? UINT32_MAX : static_cast<uint32_t>(total);
     CEFF = whole;
   }
-  int64_t left = static_cast<int64_t>(CRU) - ToWhole(std::floor(into * CRU / CETM));
   if (left < 1) left = 1;
   *count = static_cast<uint16_t>(left);
   if (!square) return left != 1;

@@ -23,11 +23,17 @@ bool CPpiI8255::LoadStateData(common::CTaggedArchive& archive, common::CAnsiStri
       !archive.ReadInt32(a, "A") || !archive.ReadInt32(b, "B") || !archive.ReadInt32(c, "C")) {
     return false;
   }
-  // Only the low 8 bits of each register exist.
-  ctrl_ = static_cast<uint32_t>(ctrl) & 0xFF;
-  a_ = static_cast<uint32_t>(a) & 0xFF;
-  b_ = static_cast<uint32_t>(b) & 0xFF;
-  c_ = static_cast<uint32_t>(c) & 0xFF;
+  // The registers are 8 bits wide, and the control register holds the last
+  // mode word (bit 7 set) or the 0 of a start: anything else is no state of
+  // this chip.
+  for (const int32_t value : {ctrl, a, b, c}) {
+    if (value < 0 || value > 0xFF) return false;
+  }
+  if (ctrl != 0 && !(ctrl & 0x80)) return false;
+  ctrl_ = static_cast<uint32_t>(ctrl);
+  a_ = static_cast<uint32_t>(a);
+  b_ = static_cast<uint32_t>(b);
+  c_ = static_cast<uint32_t>(c);
   // The control register holds the last mode word (0 after a start, which
   // decodes as every port an output in mode 0): the directions follow it.
   DecodeMode(ctrl_);

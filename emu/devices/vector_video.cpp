@@ -1,7 +1,6 @@
 #include "emu/devices/vector_video.h"
 
 #include <cmath>
-#include <new>
 
 #include "emu/framework/cpu_interface.h"
 #include "emu/framework/interrupt_service.h"
@@ -28,7 +27,7 @@ int32_t Nearest(double x) {
 
 }  // namespace
 
-CVideoDevice::CVideoDevice() : rowPixels_(new (std::nothrow) uint32_t[256 * kRowPixels]) {
+CVideoDevice::CVideoDevice() {
   for (uint32_t& entry : palette_) entry = 0xFF000000u;
   SetName("Video Device");
   SetShortId("VID");

@@ -28,7 +28,6 @@
 // Everything runs on the emulation thread.
 #include <atomic>
 #include <cstdint>
-#include <memory>
 
 #include "emu/devices/display_device.h"
 
@@ -142,33 +141,16 @@ class CVideoDevice : public CDisplayDevice {
   // plane bytes alone (another palette or mode, a new frame).
   void ForgetDrawnLines() { ++drawGeneration_; }
 
-  // Each of the 256 plane rows that the scroll can bring onto a line, as
-  // pixels drawn in the drawing generation and width they were drawn in,
-  // with the plane bytes each column was drawn from: a column whose bytes
-  // are the same again still shows them, so a scrolled picture or a full
-  // redraw after a write to the picture memory draws only the columns that
-  // changed. The version counts the changes of the row's pixels.
-  struct CPlaneRow {
-    uint64_t generation = 0;
-    uint64_t version = 0;
-    int32_t width = 0;
-    uint32_t columns[32] = {};
-  };
-  // What a line of the frame shows: the plane row and its version, copied
-  // into the row in the drawing generation. The same again leaves the row
-  // as it is.
+  // The plane bytes each column of a line was last drawn from, with the row
+  // and the drawing generation they were drawn into. A column whose bytes
+  // are the same again, on a line drawn in this generation into the same
+  // row, still shows them: a full redraw after a write to the picture
+  // memory then costs only the unchanged columns' loads.
   struct CDrawnLine {
     const uint32_t* row = nullptr;
     uint64_t generation = 0;
-    uint64_t version = 0;
-    int32_t source = -1;
+    uint32_t columns[32] = {};
   };
-  static constexpr int32_t kRowPixels = 512;
-  // Draws the columns of a plane row whose bytes differ from the ones
-  // drawn into pixels (all of them when the row is not valid); true when a
-  // column was drawn.
-  bool DrawPlaneRow(const uint8_t* plane0, int width, bool valid, uint32_t* columns,
-                    uint32_t* pixels);
 
   int64_t lastFrameCycles_ = 0;
   // Written by the port writes and a loaded state on the emulation thread.
@@ -183,10 +165,6 @@ class CVideoDevice : public CDisplayDevice {
   bool redrawPending_ = false;
   uint64_t drawGeneration_ = 1;
   CDrawnLine drawnLines_[kScreenLines];
-  CPlaneRow planeRows_[256];
-  // 256 rows of kRowPixels; null when memory ran out (lines are then drawn
-  // straight into the frame, every column).
-  std::unique_ptr<uint32_t[]> rowPixels_;
   // The colours of two neighbouring pixels at once, built from the palette
   // in the drawing generation pairsGeneration_: for 256 pixels a line, entry
   // i holds the colours of indexes i & 15 (left) and i >> 4 (right); for 512,

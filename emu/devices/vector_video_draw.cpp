@@ -64,41 +64,15 @@ void CVideoDevice::RenderScanLine(int line, bool pendingRedraw) {
   const uint8_t* planes = GetVideoData();
   if (!row || !planes || line >= kScreenLines) return;
 
-  // Every palette change starts a new drawing generation.
-  if (pairsGeneration_ != drawGeneration_) BuildColourPairs();
-  const uint32_t source = (scrollLatch_ - line) & 0xFF;
-  const uint8_t* plane0 = planes + source;
-  if (!rowPixels_) {
-    uint32_t columns[32];
-    DrawPlaneRow(plane0, width, false, columns, row);
-    drawnLines_[line] = CDrawnLine();
-    return;
-  }
-  CPlaneRow& cached = planeRows_[source];
-  uint32_t* pixels = rowPixels_.get() + source * kRowPixels;
-  const bool valid = cached.generation == drawGeneration_ && cached.width == width;
-  if (DrawPlaneRow(plane0, width, valid, cached.columns, pixels) || !valid) {
-    cached.generation = drawGeneration_;
-    cached.width = width;
-    ++cached.version;
-  }
   CDrawnLine& drawn = drawnLines_[line];
-  if (drawn.row == row && drawn.generation == drawGeneration_ &&
-      drawn.source == static_cast<int32_t>(source) && drawn.version == cached.version) {
-    return;
-  }
-  std::memcpy(row, pixels, static_cast<size_t>(width) * sizeof(uint32_t));
+  const bool known = drawn.row == row && drawn.generation == drawGeneration_;
   drawn.row = row;
   drawn.generation = drawGeneration_;
-  drawn.source = static_cast<int32_t>(source);
-  drawn.version = cached.version;
-}
-
-bool CVideoDevice::DrawPlaneRow(const uint8_t* plane0, int width, bool valid, uint32_t* columns,
-                                uint32_t* pixels) {
+  const uint8_t* plane0 = planes + ((scrollLatch_ - line) & 0xFF);
+  // Every palette change starts a new drawing generation.
+  if (pairsGeneration_ != drawGeneration_) BuildColourPairs();
   const uint64_t* pairs = colourPairs_;
   const uint64_t* pairs512 = colourPairs512_;
-  bool drew = false;
   for (int column = 0; column < 32; ++column) {
     const uint32_t offset = static_cast<uint32_t>(column) << 8;
     const uint8_t b0 = plane0[offset];
@@ -107,26 +81,24 @@ bool CVideoDevice::DrawPlaneRow(const uint8_t* plane0, int width, bool valid, ui
     const uint8_t b3 = plane0[offset + 3 * kPlaneSize];
     const uint32_t bytes = static_cast<uint32_t>(b0) | static_cast<uint32_t>(b1) << 8 |
                            static_cast<uint32_t>(b2) << 16 | static_cast<uint32_t>(b3) << 24;
-    if (valid && columns[column] == bytes) continue;
-    columns[column] = bytes;
-    drew = true;
+    if (known && drawn.columns[column] == bytes) continue;
+    drawn.columns[column] = bytes;
     // Colour index of pixel x in nibble x: plane 0 gives bit 3, plane 3 bit 0.
     const uint32_t indexes = kSpread.value[b0] << 3 | kSpread.value[b1] << 2 |
                              kSpread.value[b2] << 1 | kSpread.value[b3];
     if (width == 256) {
       // Byte k of the indexes is pixels 2k and 2k + 1.
-      uint32_t* out = pixels + column * 8;
+      uint32_t* out = row + column * 8;
       PutPair(out, pairs[indexes & 0xFF]);
       PutPair(out + 2, pairs[(indexes >> 8) & 0xFF]);
       PutPair(out + 4, pairs[(indexes >> 16) & 0xFF]);
       PutPair(out + 6, pairs[indexes >> 24]);
     } else {
       // Each position makes two pixels.
-      uint32_t* out = pixels + column * 16;
+      uint32_t* out = row + column * 16;
       for (int x = 0; x < 8; ++x) PutPair(out + 2 * x, pairs512[(indexes >> (4 * x)) & 15]);
     }
   }
-  return drew;
 }
 
 bool CVideoDevice::RenderFrame() {

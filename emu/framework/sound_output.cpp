@@ -1,5 +1,6 @@
 #include "emu/framework/sound_output.h"
 
+#include <algorithm>
 #include <cstring>
 #include <new>
 
@@ -141,6 +142,28 @@ void CSoundOutput::ConvertStaged(int32_t* staged, uint8_t* block) {
   const int32_t minimum = minSample_;
   const int32_t maximum = maxSample_;
   int32_t last = lastSample_;
+  if (count <= 0) return;
+  // A block of valid samples only (the usual one) needs no sample carried
+  // over: it converts and clears in straight passes.
+  const uint32_t span = static_cast<uint32_t>(maximum) - static_cast<uint32_t>(minimum);
+  uint32_t outside = 0;
+  for (int32_t i = 0; i < count; ++i) {
+    outside |= static_cast<uint32_t>(static_cast<uint32_t>(staged[i]) -
+                                         static_cast<uint32_t>(minimum) > span);
+  }
+  if (minimum <= maximum && outside == 0) {
+    if (sampleBits_ == 8) {
+      for (int32_t i = 0; i < count; ++i) block[i] = static_cast<uint8_t>(staged[i]);
+    } else {
+      for (int32_t i = 0; i < count; ++i) {
+        const int16_t value = static_cast<int16_t>(staged[i]);
+        std::memcpy(block + 2 * i, &value, 2);
+      }
+    }
+    lastSample_ = staged[count - 1];
+    std::fill(staged, staged + count, kNoSample);
+    return;
+  }
   if (sampleBits_ == 8) {
     for (int32_t i = 0; i < count; ++i) {
       const int32_t v = staged[i];

@@ -176,24 +176,25 @@ bool CVector06cMachine::CreateDrives() {
   for (int i = 0; i < drives->GetDriveCount(kDriveFdd); ++i) {
     CDrive* drive = drives->GetDrive(kDriveFdd, i);
     if (!drive || !fdc_->AddDrive(drive, nullptr, nullptr)) return false;
-    drive->AddFileFilter(common::CAnsiString("Vector Disk Images"), common::CAnsiString("*.fdd"));
-    for (const char* pattern : {"*.img", "*.ima", "*.dsk"}) {
-      drive->AddFileFilter(common::CAnsiString("Raw Disk Images"), common::CAnsiString(pattern));
+    // A filter's pattern is the bare extension: the open dialog adds the "*.".
+    drive->AddFileFilter(common::CAnsiString("Vector Disk Images"), common::CAnsiString("fdd"));
+    for (const char* extension : {"img", "ima", "dsk"}) {
+      drive->AddFileFilter(common::CAnsiString("Raw Disk Images"), common::CAnsiString(extension));
     }
   }
   if (model_ != kModelBios) {
     if (!drives->SetCartCount(1)) return false;
     CDrive* cart = drives->GetDrive(kDriveCart, 0);
     if (!cart) return false;
-    cart->AddFileFilter(common::CAnsiString("RAM Disk Image"), common::CAnsiString("*.img"));
-    cart->AddFileFilter(common::CAnsiString("RAM Disk Image"), common::CAnsiString("*.edd"));
+    cart->AddFileFilter(common::CAnsiString("RAM Disk Image"), common::CAnsiString("img"));
+    cart->AddFileFilter(common::CAnsiString("RAM Disk Image"), common::CAnsiString("edd"));
     cart->SetName("RAM Disk (EDD)", "EDD:");
     ramDisk_->SetDrive(cart);
   }
   if (!drives->SetRomCount(1)) return false;
   CDrive* rom = drives->GetDrive(kDriveRom, 0);
   if (!rom) return false;
-  rom->AddFileFilter(common::CAnsiString("ROM Executable File"), common::CAnsiString("*.rom"));
+  rom->AddFileFilter(common::CAnsiString("ROM Executable File"), common::CAnsiString("rom"));
   rom->SetName("External ROM", "ROM:");
   externalRom_->SetDrive(rom);
   return true;

@@ -169,6 +169,8 @@ bool CVector06cMachine::LoadStateData(common::CTaggedArchive& archive,
       !archive.ReadInt32(pending, "IRQC") || pending < 0 || pending > 1) {
     return false;
   }
+  // Only a machine that loaded its boot ROM can have it mapped.
+  if (mapped && BootRomPages() == 0) return false;
   pendingInterrupts_ = pending;
   return SetBootRomMapped(mapped);
 }

@@ -501,3 +501,17 @@ TEST_F(SystemFiles, BadArgumentsFailQuietly) {
 }
 
 }  // namespace
+
+TEST(SystemText, Utf8AndUtf16) {
+  // Cyrillic (two bytes a letter), the euro sign (three) and a character
+  // outside the basic plane (four bytes, a surrogate pair).
+  const std::string utf8 = "\xD0\xB8\xD0\xB3\xD1\x80\xD0\xB0 \xE2\x82\xAC \xF0\x9F\x98\x80";
+  const std::u16string utf16 = u"\u0438\u0433\u0440\u0430 \u20AC \U0001F600";
+  EXPECT_EQ(sys::WidenUtf8(utf8), utf16);
+  EXPECT_EQ(sys::NarrowUtf8(utf16), utf8);
+  EXPECT_EQ(sys::WidenUtf8(""), u"");
+  EXPECT_EQ(sys::NarrowUtf8(u""), "");
+  std::vector<std::string> arguments{"left over"};
+  EXPECT_TRUE(sys::ProgramArguments(0, nullptr, &arguments));
+  EXPECT_FALSE(sys::ProgramArguments(0, nullptr, nullptr));
+}

@@ -146,3 +146,15 @@ TEST(SystemPosix, AThreadPastItsExitCannotBeKilled) {
 }
 
 }  // namespace
+
+TEST(SystemPosix, TextThatIsNotUtf8KeepsItsBytes) {
+  EXPECT_EQ(sys::WidenUtf8("a\xFF"), u"a\xDCFF");
+  EXPECT_EQ(sys::NarrowUtf8(u"a\xDCFF"), "a\xFF");
+  char program[] = "vector-run";
+  char first[] = "--rom";
+  char second[] = "\xD0\xB8.rom";
+  char* argv[] = {program, first, second, nullptr};
+  std::vector<std::string> arguments;
+  ASSERT_TRUE(sys::ProgramArguments(3, argv, &arguments));
+  EXPECT_EQ(arguments, (std::vector<std::string>{"--rom", "\xD0\xB8.rom"}));
+}

@@ -3,10 +3,12 @@
 // clock is two master ticks (1.5 MHz against 3 MHz).
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
 #include <vector>
 
 #include "devices/pit_rig.h"
+#include "emu/devices/pit_periods.h"
 
 using pittest::CPitRig;
 
@@ -432,4 +434,43 @@ TEST(PitCounter, RisingEdgesReachTheInterruptLine) {
   rig.Clocks(10);
   rig.channel(1)->RaiseIrq();
   EXPECT_EQ(rig.channel(1)->INTC, 0u);
+}
+
+// The integer position of a periodic count equals what the doubles give,
+// at and around period boundaries, for short and long periods and clock
+// counts, up to the largest elapsed time it takes; other values are left to
+// the doubles.
+TEST(PitCounter, WholePeriodPositionEqualsTheDoubleArithmetic) {
+  const double lengths[] = {1, 2, 3, 7, 20000, 131070, 65535 * 3, 2147483647.0};
+  const uint32_t clockCounts[] = {1, 2, 3, 10000, 12345, 65535};
+  const double base[] = {0, 1, 5, 1e6, 123456789, 4503599627370496.0, 9007199254740000.0};
+  int checked = 0;
+  for (double length : lengths) {
+    for (uint32_t clocks : clockCounts) {
+      for (double b : base) {
+        for (double k : {0.0, 1.0, 2.0, 1000.0}) {
+          for (double d : {-1.0, 0.0, 1.0}) {
+            const double elapsed = b + k * length + d;
+            if (elapsed < 0 || elapsed >= 9007199254740992.0) continue;
+            emu::CPeriodPosition p;
+            ASSERT_TRUE(emu::WholePeriodPosition(elapsed, length, clocks, &p));
+            const double into = std::fmod(elapsed, length);
+            EXPECT_EQ(static_cast<double>(p.into), into) << elapsed << " " << length;
+            EXPECT_EQ(static_cast<double>(p.whole), std::nearbyint((elapsed - into) / length));
+            EXPECT_EQ(static_cast<double>(p.left), clocks - std::floor(into * clocks / length))
+                << elapsed << " " << length << " " << clocks;
+            ++checked;
+          }
+        }
+      }
+    }
+  }
+  EXPECT_GT(checked, 1000);
+  emu::CPeriodPosition p;
+  EXPECT_FALSE(emu::WholePeriodPosition(10.5, 3, 2, &p));                 // a fraction of a tick
+  EXPECT_FALSE(emu::WholePeriodPosition(10, 1.5, 2, &p));                 // 2 MHz against 3 MHz
+  EXPECT_FALSE(emu::WholePeriodPosition(10, 0.5, 2, &p));
+  EXPECT_FALSE(emu::WholePeriodPosition(9007199254740992.0, 3, 2, &p));  // 2^53
+  EXPECT_FALSE(emu::WholePeriodPosition(10, 2147483648.0, 2, &p));
+  EXPECT_FALSE(emu::WholePeriodPosition(10, 3, 65536, &p));
 }

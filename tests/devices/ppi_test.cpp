@@ -418,7 +418,12 @@ TEST(PpiState, ARefusedLoadLeavesTheRegistersAsTheyWere) {
   wrongType.DeviceChunks().U8("VER", 0).U8("CTRL", 0x9B);
   frameworktest::Bytes cut = Items(0, 0x9B, 1, 2, 3).data;
   cut.resize(cut.size() - 2);
-  for (const frameworktest::Bytes& bytes : {Items(1, 0x9B, 1, 2, 3).data, wrongType.data, cut}) {
+  // Registers are 8 bits wide, and the control register holds a mode word
+  // (bit 7 set) or the 0 of a start, never a bit set/reset word.
+  for (const frameworktest::Bytes& bytes :
+       {Items(1, 0x9B, 1, 2, 3).data, wrongType.data, cut, Items(0, 0x19B, 1, 2, 3).data,
+        Items(0, 0x05, 1, 2, 3).data, Items(0, 0x9B, 0x100, 2, 3).data,
+        Items(0, 0x9B, 1, -1, 3).data, Items(0, 0x9B, 1, 2, 0x1FF).data}) {
     EXPECT_FALSE(soundtest::LoadData(*rig.ppi, bytes));
     EXPECT_EQ(rig.ppi->GetControl(), 0x8A);
     EXPECT_EQ(rig.ppi->GetA(), 0x12);

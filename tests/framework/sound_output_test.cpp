@@ -165,6 +165,43 @@ TEST(SoundOutput, SubmitConvertsTheBufferHandedOutBeforeTheLatest) {
   EXPECT_EQ(filled[1], 40000);
 }
 
+// A block whose every sample is valid converts as it stands, frees its
+// slots and hands its last sample on to the block after, in both widths.
+TEST(SoundOutput, BlockOfValidSamplesConvertsWholeAndCarriesItsLastSample) {
+  CRecordingOutput output;
+  ASSERT_TRUE(output.Open(500, 8, 50));  // 10 samples a block
+  NextBuffer(output);
+  int32_t* filled = NextBuffer(output);
+  NextBuffer(output);
+  const int32_t staged[10] = {0, 1, 2, 127, 128, 200, 254, 255, 9, 42};
+  std::memcpy(filled, staged, sizeof staged);
+  output.Submit();
+  ASSERT_FALSE(output.written.empty());
+  EXPECT_EQ(output.written[0], (std::vector<uint8_t>{0, 1, 2, 127, 128, 200, 254, 255, 9, 42}));
+  for (int i = 0; i < 10; ++i) EXPECT_EQ(filled[i], CSoundOutput::kNoSample);
+  NextBuffer(output);
+  output.written.clear();
+  output.Submit();
+  ASSERT_FALSE(output.written.empty());
+  EXPECT_EQ(output.written[0], std::vector<uint8_t>(10, 42));
+
+  CRecordingOutput sixteen;
+  ASSERT_TRUE(sixteen.Open(200, 16, 50));  // 4 samples a block
+  NextBuffer(sixteen);
+  int32_t* wide = NextBuffer(sixteen);
+  NextBuffer(sixteen);
+  const int32_t values[4] = {-32768, 32767, -1, 1234};
+  std::memcpy(wide, values, sizeof values);
+  sixteen.Submit();
+  ASSERT_FALSE(sixteen.written.empty());
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(Sample16(sixteen.written[0].data(), i), values[i]);
+  NextBuffer(sixteen);
+  sixteen.written.clear();
+  sixteen.Submit();
+  ASSERT_FALSE(sixteen.written.empty());
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(Sample16(sixteen.written[0].data(), i), 1234);
+}
+
 TEST(SoundOutput, NoSoundTriesEveryBlockAndOneCopy) {
   CSoundOutput plain;
   EXPECT_TRUE(plain.IsNull());

@@ -173,17 +173,17 @@ TEST(VectorMachine, TheDrivesAndTheirFileFilters) {
     };
     for (int i = 0; i < 2; ++i) {
       EXPECT_EQ(filters(drives->GetDrive(emu::kDriveFdd, i)),
-                (Texts{"Vector Disk Images|*.fdd", "Raw Disk Images|*.img",
-                       "Raw Disk Images|*.ima", "Raw Disk Images|*.dsk"}));
+                (Texts{"Vector Disk Images|fdd", "Raw Disk Images|img", "Raw Disk Images|ima",
+                       "Raw Disk Images|dsk"}));
     }
     emu::CDrive* rom = drives->GetDrive(emu::kDriveRom, 0);
-    EXPECT_EQ(filters(rom), Texts{"ROM Executable File|*.rom"});
+    EXPECT_EQ(filters(rom), Texts{"ROM Executable File|rom"});
     EXPECT_STREQ(rom->name.GetAnsi(), "External ROM");
     EXPECT_STREQ(rom->prefix.GetAnsi(), "ROM:");
     EXPECT_EQ(rig.machine.GetExternalRom()->GetDrive(), rom);
     if (c.carts) {
       emu::CDrive* cart = drives->GetDrive(emu::kDriveCart, 0);
-      EXPECT_EQ(filters(cart), (Texts{"RAM Disk Image|*.img", "RAM Disk Image|*.edd"}));
+      EXPECT_EQ(filters(cart), (Texts{"RAM Disk Image|img", "RAM Disk Image|edd"}));
       EXPECT_STREQ(cart->name.GetAnsi(), "RAM Disk (EDD)");
       EXPECT_STREQ(cart->prefix.GetAnsi(), "EDD:");
       EXPECT_EQ(rig.machine.GetRamDisk()->GetDrive(), cart);

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "emu/devices/ram_disk.h"
 #include "support/file_helpers.h"
 #include "support/program_folders.h"
 #include "support/temp_folder.h"
@@ -40,6 +41,12 @@ TEST(VectorRunner, AProblemWithAFileNamesItAndWritesNothing) {
   const std::string rom = files.Put(u"loop.rom", kLoop);
   const std::string empty = files.Put(u"empty.fdd", Bytes());
   const std::string shortDisk = files.Put(u"short.edd", Bytes(262143, 0));
+  // A header asking for 17 KB at C000h: more than fits below 10000h.
+  Bytes tooLarge(128 + 17 * 1024, 0);
+  tooLarge[1] = 0xC0;
+  tooLarge[3] = 0xC0;
+  tooLarge[4] = 17;
+  const std::string unbootable = files.Put(u"large.fdd", tooLarge);
   const std::string folder = testsupport::Narrow(files.folder.Path());
   const std::string missing = files.Name(u"missing.rom");
   struct Case {
@@ -59,6 +66,11 @@ TEST(VectorRunner, AProblemWithAFileNamesItAndWritesNothing) {
        "vector-run: cannot find the data folder \"" + missing + "\"\n"},
       {{}, "vector-run: [ERROR] Insert bootable floppy disk or ROM image and restart "
            "computer...\n"},
+      // The line names the image the boot refused before it gave up.
+      {{"--fdd", unbootable},
+       "vector-run: [ERROR] Can not boot from file \"large.fdd\": 17408 bytes at C000h do not "
+       "fit below 10000h; [ERROR] Insert bootable floppy disk or ROM image and restart "
+       "computer...\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.line);
@@ -74,6 +86,105 @@ TEST(VectorRunner, AProblemWithAFileNamesItAndWritesNothing) {
     EXPECT_FALSE(files.Exists(u"out.bmp"));
     EXPECT_FALSE(files.Exists(u"out.wav"));
   }
+}
+
+TEST(VectorRunner, AnOutputThatCannotBeWrittenLeavesTheOtherUnwritten) {
+  CRunnerFiles files;
+  const std::string rom = files.Put(u"loop.rom", kLoop);
+  const std::string nowhere = files.Name(u"missing") + "/s.wav";
+  // There before the run: a run that fails to write the WAV leaves it so.
+  files.Put(u"f.bmp", Bytes{'o', 'l', 'd'});
+  std::string out;
+  std::string err;
+  EXPECT_EQ(vectorrun::RunCommandLine({"--rom", rom, "--seconds", "0.1", "--bmp",
+                                       files.Name(u"f.bmp"), "--wav", nowhere},
+                                      &out, &err),
+            2);
+  EXPECT_EQ(err, "vector-run: cannot write \"" + nowhere + "\"\n");
+  EXPECT_TRUE(out.empty());
+  EXPECT_EQ(testsupport::ReadFileBytes(files.folder.Join(u"f.bmp")), (Bytes{'o', 'l', 'd'}));
+  EXPECT_FALSE(files.Exists(u"f.bmp.tmp"));
+}
+
+TEST(VectorRunner, AnOutputNamingAnImageOrTheOtherOutputIsRefused) {
+  CRunnerFiles files;
+  const std::string rom = files.Put(u"loop.rom", kLoop);
+  const std::string same = files.Name(u"same.out");
+  struct Case {
+    Arguments arguments;
+    std::string line;
+  };
+  const Case cases[] = {
+      {{"--rom", rom, "--bmp", rom},
+       "vector-run: the output \"" + rom + "\" is an image of the run\n"},
+      {{"--rom", rom, "--wav", rom},
+       "vector-run: the output \"" + rom + "\" is an image of the run\n"},
+      {{"--rom", rom, "--bmp", same, "--wav", same},
+       "vector-run: the BMP and the WAV are the same file \"" + same + "\"\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    Arguments arguments = c.arguments;
+    arguments.insert(arguments.end(), {"--seconds", "0.1"});
+    std::string out;
+    std::string err;
+    EXPECT_EQ(vectorrun::RunCommandLine(arguments, &out, &err), 2);
+    EXPECT_EQ(err, c.line);
+    EXPECT_TRUE(out.empty());
+    // The image is as it was, and nothing else was written.
+    EXPECT_EQ(testsupport::ReadFileBytes(files.folder.Join(u"loop.rom")), kLoop);
+    EXPECT_FALSE(files.Exists(u"same.out"));
+    EXPECT_FALSE(files.Exists(u"same.out.tmp"));
+  }
+}
+
+TEST(VectorRunner, ABreakOfTheStoredDebuggerSwitchesEndsTheRunAsAProblem) {
+  testsupport::CProgramFolders folders;
+  folders.Plain();
+  CRunnerFiles files;
+  // MVI A,21h; OUT 10h (the RAM disk's mode); JMP 0100h
+  const std::string rom = files.Put(u"mode.rom", Bytes{0x3E, 0x21, 0xD3, 0x10, 0xC3, 0x00, 0x01});
+  {
+    // The debugger's "Break On Write MODE", stored as the emulator stores it.
+    vectorrun::CRunOptions options;
+    vectorrun::CHeadlessMachine setup;
+    std::string error;
+    ASSERT_TRUE(setup.Open(options, &error)) << error;
+    setup.Machine().GetRamDisk()->breakWriteMode = true;
+    ASSERT_TRUE(setup.Machine().SaveSettings());
+  }
+  std::string out;
+  std::string err;
+  EXPECT_EQ(vectorrun::RunCommandLine({"--rom", rom, "--seconds", "1", "--bmp",
+                                       files.Name(u"f.bmp"), "--wav", files.Name(u"s.wav")},
+                                      &out, &err),
+            2);
+  EXPECT_EQ(err,
+            "vector-run: the run stopped at a debugger break: [EDD BREAK] =>MODE = 21h (VRAM "
+            "zone=1 ON, STACK zone=0 OFF)\n");
+  EXPECT_TRUE(out.empty());
+  EXPECT_FALSE(files.Exists(u"f.bmp"));
+  EXPECT_FALSE(files.Exists(u"s.wav"));
+}
+
+TEST(VectorRunner, NamesOfAnyScriptReachTheFilesAsUtf8) {
+  CRunnerFiles files;
+  // "игра" (Cyrillic), its file written by its UTF-16 name.
+  const std::u16string game = u"\u0438\u0433\u0440\u0430";
+  files.Put((game + u".rom").c_str(), kLoop);
+  const std::string folder = testsupport::Narrow(files.folder.Path() + testsupport::Separator());
+  const std::string utf8 = "\xD0\xB8\xD0\xB3\xD1\x80\xD0\xB0";
+  std::string out;
+  std::string err;
+  EXPECT_EQ(vectorrun::RunCommandLine({"--rom", folder + utf8 + ".rom", "--seconds", "0.1",
+                                       "--bmp", folder + utf8 + ".bmp"},
+                                      &out, &err),
+            0)
+      << err;
+  EXPECT_TRUE(files.Exists((game + u".bmp").c_str()));
+  // A missing one is named as it was given.
+  EXPECT_EQ(vectorrun::RunCommandLine({"--fdd", folder + utf8 + ".fdd"}, &out, &err), 2);
+  EXPECT_EQ(err, "vector-run: cannot find \"" + folder + utf8 + ".fdd\"\n");
 }
 
 TEST(VectorRunner, TheBootRomModelWithoutItsFileNamesTheFile) {

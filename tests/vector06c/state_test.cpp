@@ -65,11 +65,14 @@ TEST(VectorState, TheItemsLoadAndAnotherModelIsRefused) {
   ASSERT_TRUE(rig.Start());
   ASSERT_TRUE(soundtest::LoadData(rig.machine, MachineItems(0, false, 1).data));
   EXPECT_EQ(rig.machine.GetPendingInterrupts(), 1);
+  // Model 0 has no boot ROM that a state could find mapped.
   for (const CBytes& bytes : {MachineItems(2, false, 0), MachineItems(0, false, 2),
-                              MachineItems(0, false, -1), MachineItems(0, false, 0, 1)}) {
+                              MachineItems(0, false, -1), MachineItems(0, false, 0, 1),
+                              MachineItems(0, true, 0)}) {
     EXPECT_FALSE(soundtest::LoadData(rig.machine, bytes.data));
     EXPECT_EQ(rig.machine.GetPendingInterrupts(), 1);
     EXPECT_EQ(rig.machine.GetModel(), 0);
+    EXPECT_FALSE(rig.machine.IsBootRomMapped());
   }
 }
 

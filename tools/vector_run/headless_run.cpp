@@ -5,23 +5,37 @@
 #include <cstdlib>
 
 #include "common/stream.h"
+#include "common/system.h"
 #include "emu/framework/cpu_interface.h"
 #include "emu/framework/drive_manager.h"
 
 namespace vectorrun {
 namespace {
 
-std::string Narrow(const common::CPath& path) { return common::CAnsiString(path).GetAnsi(); }
+// Names in the messages as UTF-8, as the command line gave them.
+std::string Narrow(const common::CPath& path) {
+  return common::sys::NarrowUtf8(std::u16string(path.GetWide()));
+}
+
+// A name of the command line (UTF-8) as a path.
+common::CPath PathOf(const std::string& name) {
+  return common::CPath(common::sys::WidenUtf8(name).c_str());
+}
 
 void PutLe(std::vector<uint8_t>& out, uint32_t value, int bytes) {
   for (int i = 0; i < bytes; ++i) out.push_back(static_cast<uint8_t>(value >> (8 * i)));
 }
 
-// Writes the bytes to a temporary file beside the target, which then
-// replaces the target: a failed write leaves the target as it was.
-bool WriteWhole(const std::vector<uint8_t>& bytes, const common::CPath& path) {
+common::CPath TemporaryOf(const common::CPath& path) {
   common::CPath temporary(path);
   temporary.AppendAnsi(".tmp");
+  return temporary;
+}
+
+// Writes the bytes to the temporary file beside the target; false, with no
+// temporary left, when they cannot all be written.
+bool WriteTemporary(const std::vector<uint8_t>& bytes, const common::CPath& path) {
+  const common::CPath temporary = TemporaryOf(path);
   bool written = false;
   {
     common::CFileStream file;
@@ -30,8 +44,16 @@ bool WriteWhole(const std::vector<uint8_t>& bytes, const common::CPath& path) {
                   static_cast<int64_t>(bytes.size());
     file.Close();
   }
-  if (written && common::ReplaceFile(temporary, path)) return true;
-  common::RemoveFile(temporary);
+  if (!written) common::RemoveFile(temporary);
+  return written;
+}
+
+// Writes the bytes to a temporary file beside the target, which then
+// replaces the target: a failed write leaves the target as it was.
+bool WriteWhole(const std::vector<uint8_t>& bytes, const common::CPath& path) {
+  if (!WriteTemporary(bytes, path)) return false;
+  if (common::ReplaceFile(TemporaryOf(path), path)) return true;
+  common::RemoveFile(TemporaryOf(path));
   return false;
 }
 
@@ -118,22 +140,34 @@ bool CHeadlessMachine::Mount(int kind, const common::CPath& path, std::string* e
 bool CHeadlessMachine::Start(std::string* error) {
   started_ = core_ && core_->BeginRun();
   if (!started_) {
-    // The last error, with the lines that continue it (a list of names).
-    std::string last;
+    // The errors, each with the lines that continue it (a list of names).
+    // The machine's own ("[ERROR] ...") in one line, so that a boot that
+    // gives up names the images it refused before; without them the last
+    // error of a device.
+    std::vector<std::string> errors;
+    std::vector<bool> machineErrors;
     bool continuing = false;
     for (const std::string& line : TakeLines()) {
       if (line.find("ERROR") != std::string::npos) {
-        last = line;
+        errors.push_back(line);
+        machineErrors.push_back(line.rfind("[ERROR]", 0) == 0);
         continuing = true;
       } else if (continuing && !line.empty() && line[0] == ' ') {
         const size_t text = line.find_first_not_of(' ');
-        if (!last.empty() && last.back() != ' ') last += ' ';
-        last += line.substr(text);
+        if (errors.back().back() != ' ') errors.back() += ' ';
+        errors.back() += line.substr(text);
       } else {
         continuing = false;
       }
     }
-    *error = last.empty() ? std::string("the machine does not start") : last;
+    std::string joined;
+    for (size_t i = 0; i < errors.size(); ++i) {
+      if (!machineErrors[i]) continue;
+      if (!joined.empty()) joined += "; ";
+      joined += errors[i];
+    }
+    if (joined.empty() && !errors.empty()) joined = errors.back();
+    *error = joined.empty() ? std::string("the machine does not start") : joined;
     return false;
   }
   return true;
@@ -174,8 +208,9 @@ std::string SummaryLines(uint64_t frames, int64_t cycles, double emulated, doubl
   return text;
 }
 
-bool WriteFrameBmp(const emu::CFrameCopy& frame, const common::CPath& path) {
-  if (frame.width <= 0 || frame.height <= 0) return false;
+namespace {
+
+std::vector<uint8_t> FrameBmpBytes(const emu::CFrameCopy& frame) {
   const uint32_t rowBytes = static_cast<uint32_t>(frame.width) * 4;
   const uint32_t pixelBytes = rowBytes * static_cast<uint32_t>(frame.height);
   std::vector<uint8_t> bytes;
@@ -199,10 +234,10 @@ bool WriteFrameBmp(const emu::CFrameCopy& frame, const common::CPath& path) {
   for (int y = frame.height - 1; y >= 0; --y) {
     for (int x = 0; x < frame.width; ++x) PutLe(bytes, frame.At(x, y), 4);  // B, G, R, A
   }
-  return WriteWhole(bytes, path);
+  return bytes;
 }
 
-bool WriteWav(const std::vector<int16_t>& samples, int32_t rate, const common::CPath& path) {
+std::vector<uint8_t> WavBytes(const std::vector<int16_t>& samples, int32_t rate) {
   const uint32_t dataBytes = static_cast<uint32_t>(samples.size() * 2);
   std::vector<uint8_t> bytes;
   bytes.reserve(44 + dataBytes);
@@ -219,7 +254,18 @@ bool WriteWav(const std::vector<int16_t>& samples, int32_t rate, const common::C
   for (char c : {'d', 'a', 't', 'a'}) bytes.push_back(static_cast<uint8_t>(c));
   PutLe(bytes, dataBytes, 4);
   for (int16_t sample : samples) PutLe(bytes, static_cast<uint16_t>(sample), 2);
-  return WriteWhole(bytes, path);
+  return bytes;
+}
+
+}  // namespace
+
+bool WriteFrameBmp(const emu::CFrameCopy& frame, const common::CPath& path) {
+  if (frame.width <= 0 || frame.height <= 0) return false;
+  return WriteWhole(FrameBmpBytes(frame), path);
+}
+
+bool WriteWav(const std::vector<int16_t>& samples, int32_t rate, const common::CPath& path) {
+  return WriteWhole(WavBytes(samples, rate), path);
 }
 
 // ---- The command line ----------------------------------------------------------------
@@ -237,6 +283,24 @@ int Problem(std::string* err, const std::string& line) {
   return 2;
 }
 
+// Whether two names given on the command line name the same file as
+// written: the separators alike, and letters of either case alike where
+// the file system ignores it (Windows).
+bool SameName(const std::string& a, const std::string& b) {
+  if (a.size() != b.size()) return false;
+  const bool foldCase = common::GetPathSeparator() == '\\';
+  for (size_t i = 0; i < a.size(); ++i) {
+    char x = a[i];
+    char y = b[i];
+    if (x == '\\') x = '/';
+    if (y == '\\') y = '/';
+    if (foldCase && x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
+    if (foldCase && y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
+    if (x != y) return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 int RunCommandLine(const std::vector<std::string>& arguments, std::string* out,
@@ -245,6 +309,9 @@ int RunCommandLine(const std::vector<std::string>& arguments, std::string* out,
   double seconds = 10;
   std::string bmp;
   std::string wav;
+  std::string rom;
+  std::string fdd;
+  std::string edd;
   for (size_t i = 0; i < arguments.size(); i += 2) {
     const std::string& option = arguments[i];
     if (i + 1 >= arguments.size()) {
@@ -256,13 +323,16 @@ int RunCommandLine(const std::vector<std::string>& arguments, std::string* out,
       options.model = value == "w" ? emu::CVector06cMachine::kModelBios
                                    : emu::CVector06cMachine::kModelBootRom;
     } else if (option == "--rom") {
-      options.rom = common::CPath(value.c_str());
+      rom = value;
+      options.rom = PathOf(value);
     } else if (option == "--fdd") {
-      options.fdd = common::CPath(value.c_str());
+      fdd = value;
+      options.fdd = PathOf(value);
     } else if (option == "--edd") {
-      options.edd = common::CPath(value.c_str());
+      edd = value;
+      options.edd = PathOf(value);
     } else if (option == "--data") {
-      options.data = common::CPath(value.c_str());
+      options.data = PathOf(value);
     } else if (option == "--seconds") {
       char* end = nullptr;
       seconds = std::strtod(value.c_str(), &end);
@@ -281,19 +351,44 @@ int RunCommandLine(const std::vector<std::string>& arguments, std::string* out,
     }
   }
 
+  // An output never replaces an image the run reads, nor the other output.
+  for (const std::string& output : {bmp, wav}) {
+    if (output.empty()) continue;
+    for (const std::string& input : {rom, fdd, edd}) {
+      if (SameName(output, input)) {
+        return Problem(err, "the output \"" + output + "\" is an image of the run");
+      }
+    }
+  }
+  if (!bmp.empty() && SameName(bmp, wav)) {
+    return Problem(err, "the BMP and the WAV are the same file \"" + bmp + "\"");
+  }
+
   CHeadlessMachine run;
   std::string error;
   if (!run.Open(options, &error) || !run.Start(&error)) return Problem(err, error);
   const int64_t fiftieths = static_cast<int64_t>(seconds * 50 + 0.5);
   const auto begin = std::chrono::steady_clock::now();
+  bool ran = true;
   if (wav.empty()) {
     // Without a WAV to write the sound is dropped once a second.
-    for (int64_t done = 0; done < fiftieths; done += 50) {
-      run.RunFiftieths(fiftieths - done < 50 ? fiftieths - done : 50);
+    for (int64_t done = 0; ran && done < fiftieths; done += 50) {
+      ran = run.RunFiftieths(fiftieths - done < 50 ? fiftieths - done : 50);
       run.Capture().Clear();
     }
   } else {
-    run.RunFiftieths(fiftieths);
+    ran = run.RunFiftieths(fiftieths);
+  }
+  if (!ran) {
+    // A break switch of the stored settings stopped the machine: the run did
+    // not last its seconds, so nothing it made is written.
+    std::string line;
+    for (const std::string& text : run.TakeLines()) {
+      if (text.find(" BREAK] ") != std::string::npos) line = text;
+    }
+    run.Stop();
+    return Problem(err, line.empty() ? std::string("the run stopped before its end")
+                                     : "the run stopped at a debugger break: " + line);
   }
   const double host =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
@@ -302,16 +397,32 @@ int RunCommandLine(const std::vector<std::string>& arguments, std::string* out,
   run.Stop();
 
   emu::CFrameCopy frame;
-  if (!bmp.empty() && !run.Renderer().GetLastFrame(&frame)) {
+  if (!bmp.empty() &&
+      (!run.Renderer().GetLastFrame(&frame) || frame.width <= 0 || frame.height <= 0)) {
     return Problem(err, "no frame was drawn to write into \"" + bmp + "\"");
   }
-  if (!bmp.empty() && !WriteFrameBmp(frame, common::CPath(bmp.c_str()))) {
-    return Problem(err, "cannot write \"" + bmp + "\"");
+  // Both files go to temporaries first and replace their targets only when
+  // both are complete: a run that cannot write one of them writes neither.
+  struct COutput {
+    std::string name;
+    common::CPath path;
+    std::vector<uint8_t> bytes;
+  };
+  std::vector<COutput> outputs;
+  if (!bmp.empty()) outputs.push_back({bmp, PathOf(bmp), FrameBmpBytes(frame)});
+  if (!wav.empty()) {
+    outputs.push_back({wav, PathOf(wav),
+                       WavBytes(run.Capture().GetTrack(), emu::CSoundCapture::kTrackRate)});
   }
-  if (!wav.empty() &&
-      !WriteWav(run.Capture().GetTrack(), emu::CSoundCapture::kTrackRate,
-                common::CPath(wav.c_str()))) {
-    return Problem(err, "cannot write \"" + wav + "\"");
+  for (size_t i = 0; i < outputs.size(); ++i) {
+    if (WriteTemporary(outputs[i].bytes, outputs[i].path)) continue;
+    for (size_t k = 0; k < i; ++k) common::RemoveFile(TemporaryOf(outputs[k].path));
+    return Problem(err, "cannot write \"" + outputs[i].name + "\"");
+  }
+  for (size_t i = 0; i < outputs.size(); ++i) {
+    if (common::ReplaceFile(TemporaryOf(outputs[i].path), outputs[i].path)) continue;
+    for (size_t k = i; k < outputs.size(); ++k) common::RemoveFile(TemporaryOf(outputs[k].path));
+    return Problem(err, "cannot write \"" + outputs[i].name + "\"");
   }
   *out = SummaryLines(frames, cycles, static_cast<double>(fiftieths) / 50.0, host);
   return 0;

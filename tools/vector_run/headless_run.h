@@ -59,14 +59,20 @@ class CHeadlessMachine {
   // with a line in *error that names the file that is missing, unreadable or
   // unusable.
   bool Open(const CRunOptions& options, std::string* error);
-  // Starts the core's run; false with the machine's last error line in *error.
+  // Starts the core's run; false with the machine's error lines, joined into
+  // one, in *error.
   bool Start(std::string* error);
   // Ends the run (the machine stops).
   void Stop();
-  // One fiftieth of a second of emulated time.
-  void RunFiftieth() { core_->RunFiftieth(); }
-  void RunFiftieths(int64_t count) {
-    for (int64_t i = 0; i < count; ++i) core_->RunFiftieth();
+  // One fiftieth of a second of emulated time; false when the core did not
+  // run it (a device broke into the debugger, which holds the run).
+  bool RunFiftieth() { return core_->RunFiftieth() == emu::CEmuCore::kRunFiftieth; }
+  // False at the first fiftieth that did not run.
+  bool RunFiftieths(int64_t count) {
+    for (int64_t i = 0; i < count; ++i) {
+      if (core_->RunFiftieth() != emu::CEmuCore::kRunFiftieth) return false;
+    }
+    return true;
   }
 
   emu::CVector06cMachine& Machine() { return *machine_; }
@@ -92,9 +98,10 @@ class CHeadlessMachine {
   bool started_ = false;
 };
 
-// The whole command line of vector-run (without the program name): the
-// options, the run, the files written and the summary in *out; a problem in
-// *err (one line) with the answer 2. The usage line and 2 for bad options.
+// The whole command line of vector-run (without the program name, its names
+// in UTF-8): the options, the run, the files written and the summary in
+// *out; a problem in *err (one line, names in UTF-8) with the answer 2. The
+// usage line and 2 for bad options.
 int RunCommandLine(const std::vector<std::string>& arguments, std::string* out, std::string* err);
 
 // "frames: N", "cycles: N", "emulated seconds: S", "host seconds: S",

@@ -14,10 +14,13 @@
 #include <string>
 #include <vector>
 
+#include "common/system.h"
 #include "tools/vector_run/headless_run.h"
 
 int main(int argc, char** argv) {
-  std::vector<std::string> arguments(argv + 1, argv + argc);
+  // The names arrive as UTF-8 on every system, whatever their script.
+  std::vector<std::string> arguments;
+  if (!common::sys::ProgramArguments(argc, argv, &arguments)) return 2;
   std::string out;
   std::string err;
   const int code = vectorrun::RunCommandLine(arguments, &out, &err);

@@ -501,22 +501,25 @@ step_language() {
   else
     gui_fail "the menu bar and toolbar look the same in Russian"
   fi
-  wait_icon "$START_ICON" "$START_ON" || { gui_fail "no Start in Russian"; return; }
-  click "$START_X" "$BUTTON_Y"
-  if wait_title 'Скорость=[0-9]+'; then
-    gui_check "the status speaks Russian" ok ok
-  else
-    gui_fail "the status in Russian: $(title)"
-  fi
+  starts_in_russian "the status speaks Russian" || return
   exit_from_menu || return
   start_program || return
-  wait_icon "$START_ICON" "$START_ON" || { gui_fail "no Start at the next start"; return; }
+  starts_in_russian "Russian holds at the next start"
+  close_program
+}
+
+# Start from the toolbar; the title's status speaks Russian.
+starts_in_russian() {
+  wait_icon "$START_ICON" "$START_ON" || { gui_fail "$1: Start is not enabled"; return 1; }
   click "$START_X" "$BUTTON_Y"
   if wait_title 'Скорость=[0-9]+'; then
-    gui_check "Russian holds at the next start" ok ok
+    gui_check "$1" ok ok
   else
-    gui_fail "the next start is not Russian: $(title)"
+    gui_fail "$1: $(title)"
   fi
+}
+
+close_program() {
   gui_close "$WINDOW"
   gui_wait_exit "$GUI_PID" "$WAIT" || gui_fail "the program does not end on its close box"
 }
@@ -530,18 +533,17 @@ step_locale() {
     return
   fi
   new_folder russian || return
-  LOCPATH="$locales" LC_ALL=ru_RU.UTF-8 LANG=ru_RU.UTF-8 start_program || return
+  # For the program only (this shell cannot take the locale itself).
+  local started=0 lang="${LANG-}"
+  export LOCPATH="$locales" LANG=ru_RU.UTF-8
+  LC_ALL=ru_RU.UTF-8 start_program 2>/dev/null && started=1
+  unset LOCPATH
+  if [ -n "$lang" ]; then export LANG="$lang"; else unset LANG; fi
+  [ "$started" = 1 ] || { gui_fail "the program did not start with the Russian locale"; return; }
   gui_wait_for "$WAIT" shows_colour "$AGREEMENT_HEADER" || { gui_fail "no agreement with the Russian locale"; return; }
   gui_key "$WINDOW" y
-  wait_icon "$START_ICON" "$START_ON" || { gui_fail "Start is not enabled after Y"; return; }
-  click "$START_X" "$BUTTON_Y"
-  if wait_title 'Скорость=[0-9]+'; then
-    gui_check "a Russian locale gives the Russian interface" ok ok
-  else
-    gui_fail "the Russian locale's first start: $(title)"
-  fi
-  gui_close "$WINDOW"
-  gui_wait_exit "$GUI_PID" "$WAIT" || gui_fail "the program does not end on its close box"
+  starts_in_russian "a Russian locale gives the Russian interface"
+  close_program
 }
 
 STEPS=(step_first_start step_run step_sound step_mouse step_fullscreen step_toolbar step_language
