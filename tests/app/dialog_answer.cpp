@@ -1,8 +1,11 @@
 #include "app/dialog_answer.h"
 
+#include <commctrl.h>
 #include <commdlg.h>
 #include <dlgs.h>
 #include <shlobj.h>
+
+#include <memory>
 
 namespace apptest {
 
@@ -31,6 +34,40 @@ std::u16string Caption(HWND window) {
   wchar_t text[256] = {};
   GetWindowTextW(window, text, 256);
   return std::u16string(reinterpret_cast<const char16_t*>(text));
+}
+
+BOOL CALLBACK FindTree(HWND window, LPARAM data) {
+  wchar_t name[32] = {};
+  GetClassNameW(window, name, 32);
+  if (lstrcmpW(name, L"SysTreeView32") != 0) return TRUE;
+  *reinterpret_cast<HWND*>(data) = window;
+  return FALSE;
+}
+
+// The name of the folder the browser's tree has selected; empty without one.
+std::u16string SelectedFolderName(HWND dialog) {
+  HWND tree = nullptr;
+  EnumChildWindows(dialog, &FindTree, reinterpret_cast<LPARAM>(&tree));
+  if (tree == nullptr) return std::u16string();
+  const LPARAM item = SendMessageW(tree, TVM_GETNEXTITEM, TVGN_CARET, 0);
+  if (item == 0) return std::u16string();
+  wchar_t text[MAX_PATH] = {};
+  TVITEMW query = {};
+  query.mask = TVIF_TEXT;
+  query.hItem = reinterpret_cast<HTREEITEM>(item);
+  query.pszText = text;
+  query.cchTextMax = MAX_PATH;
+  if (SendMessageW(tree, TVM_GETITEMW, 0, reinterpret_cast<LPARAM>(&query)) == 0) {
+    return std::u16string();
+  }
+  return std::u16string(reinterpret_cast<const char16_t*>(text));
+}
+
+// The last component of a path, without trailing separators.
+std::u16string LastComponent(std::u16string path) {
+  while (!path.empty() && (path.back() == u'\\' || path.back() == u'/')) path.pop_back();
+  const size_t cut = path.find_last_of(u"\\/");
+  return cut == std::u16string::npos ? path : path.substr(cut + 1);
 }
 
 }  // namespace
@@ -97,12 +134,29 @@ CDialogAnswer::Action CDialogAnswer::TypeFileName(const std::u16string& path) {
 
 CDialogAnswer::Action CDialogAnswer::ChooseFolder(const std::u16string& folder,
                                                   std::function<void()> before) {
-  return [folder, before](HWND dialog) {
+  // 0: not selected yet; then the number of polls that found it selected.
+  auto polls = std::make_shared<int>(0);
+  const std::u16string leaf = LastComponent(folder);
+  return [folder, before, polls, leaf](HWND dialog) {
     // Not before the browser's own start (which selects the start folder)
     // is over: the toolkit has attached the window by then.
     if (GetWindowLongPtrW(dialog, GWLP_USERDATA) == 0) return false;
-    SendMessageW(dialog, BFFM_SETSELECTIONW, TRUE,
-                 reinterpret_cast<LPARAM>(reinterpret_cast<const wchar_t*>(folder.c_str())));
+    if (*polls == 0) {
+      SendMessageW(dialog, BFFM_SETSELECTIONW, TRUE,
+                   reinterpret_cast<LPARAM>(reinterpret_cast<const wchar_t*>(folder.c_str())));
+      *polls = 1;
+      // Confirmed at later polls: a timer message comes only once the
+      // browser has handled what the selection queued, and the tree may
+      // still be refilled (which moves the selection back up).
+      return false;
+    }
+    const std::u16string shown = SelectedFolderName(dialog);
+    if (!shown.empty() && lstrcmpiW(reinterpret_cast<const wchar_t*>(shown.c_str()),
+                                    reinterpret_cast<const wchar_t*>(leaf.c_str())) != 0) {
+      *polls = 0;  // the tree shows another folder: select again
+      return false;
+    }
+    if (++*polls < 3) return false;
     if (before) before();
     PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED),
                  reinterpret_cast<LPARAM>(GetDlgItem(dialog, IDOK)));
