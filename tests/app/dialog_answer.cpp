@@ -136,8 +136,9 @@ CDialogAnswer::Action CDialogAnswer::ChooseFolder(const std::u16string& folder,
                                                   std::function<void()> before) {
   // 0: not selected yet; then the number of polls that found it selected.
   auto polls = std::make_shared<int>(0);
+  auto retries = std::make_shared<int>(0);
   const std::u16string leaf = LastComponent(folder);
-  return [folder, before, polls, leaf](HWND dialog) {
+  return [folder, before, polls, retries, leaf](HWND dialog) {
     // Not before the browser's own start (which selects the start folder)
     // is over: the toolkit has attached the window by then.
     if (GetWindowLongPtrW(dialog, GWLP_USERDATA) == 0) return false;
@@ -151,9 +152,13 @@ CDialogAnswer::Action CDialogAnswer::ChooseFolder(const std::u16string& folder,
       return false;
     }
     const std::u16string shown = SelectedFolderName(dialog);
-    if (!shown.empty() && lstrcmpiW(reinterpret_cast<const wchar_t*>(shown.c_str()),
-                                    reinterpret_cast<const wchar_t*>(leaf.c_str())) != 0) {
-      *polls = 0;  // the tree shows another folder: select again
+    if (!shown.empty() && *retries < 3 &&
+        lstrcmpiW(reinterpret_cast<const wchar_t*>(shown.c_str()),
+                  reinterpret_cast<const wchar_t*>(leaf.c_str())) != 0) {
+      // The tree shows another folder: select again (a few times; then the
+      // browser's own answer stands and the test judges it).
+      *polls = 0;
+      ++*retries;
       return false;
     }
     if (++*polls < 3) return false;

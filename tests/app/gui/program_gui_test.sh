@@ -447,7 +447,12 @@ step_fullscreen() {
   else
     gui_fail "Alt+Enter: the window is at $(gui_window_geometry "$WINDOW")"
   fi
-  gui_check "no toolbar in full screen" no "$(icon_is "$STOP_ICON" "$STOP_ON" && echo yes || echo no)"
+  # The full-screen frame may cover the screen a paint before the toolbar goes.
+  if gui_wait_for "$WAIT" eval '! icon_is "$STOP_ICON" "$STOP_ON"'; then
+    gui_check "no toolbar in full screen" ok ok
+  else
+    gui_fail "the toolbar stays in full screen"
+  fi
   gui_key "$WINDOW" alt+Return
   if gui_wait_for "$WAIT" eval '[ "$(gui_window_geometry "$WINDOW")" = "$normal" ]'; then
     gui_check "Alt+Enter again gives the window back" ok ok
