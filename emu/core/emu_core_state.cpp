@@ -213,22 +213,16 @@ bool CEmuCore::SaveStateToFile(common::CPath folder, bool alreadyLocked) {
   common::CreateFolder(WithoutSeparator(folder));
   folder = WithSeparator(folder);
   const common::CPath path = StateFile(folder, name);
-  // The new state is written beside the old one and takes its place only
-  // once it is complete.
-  common::CAnsiString temporaryName(name);
-  temporaryName.AppendAnsi(".sav");
-  const common::CPath temporary(folder, common::CPath(), temporaryName, common::CAnsiString("tmp"));
   worker_.Resume();
   HoldAtSafePoint(true);
-  bool ok = false;
-  {
-    common::CFileStream file;
-    const bool created = file.Create(temporary, true);
-    ok = created && SaveState(file, true, false) && file.Sync();
-    file.Close();
-    if (ok) ok = common::ReplaceFile(temporary, path);
-    if (!ok && created) common::RemoveFile(temporary);
-  }
+  // The new state is written beside the old one and takes its place only
+  // once it is complete.
+  const bool ok = common::WriteFileReplacing(
+      path,
+      [](common::CStream& file, void* context) {
+        return static_cast<CEmuCore*>(context)->SaveState(file, true, false);
+      },
+      this);
   const common::CAnsiString fileName(path.GetFileName());
   if (ok) {
     PrintColoured(kColourInfo, "State saved to file \"%s\"", fileName.GetAnsi());

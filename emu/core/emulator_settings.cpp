@@ -17,8 +17,6 @@ namespace {
 constexpr const char* kDataFolder = "QELTavikEmu";
 constexpr const char* kPrefix = "QELINI";
 constexpr const char* kExtension = "ini";
-// The new file is written beside the old one under this extension first.
-constexpr const char* kTemporaryExtension = "tmp";
 constexpr int32_t kSyncFrequencyChoices = 5;
 
 std::string Text(const common::CAnsiString& text) { return std::string(text.GetAnsi()); }
@@ -170,20 +168,14 @@ bool CEmulatorRegistry::SaveSettings() {
   const common::CPath folder = common::GetProgramDataFolder(common::CPath(kDataFolder), true);
   const common::CPath path(folder, common::CPath(), common::GetProgramName(),
                            common::CAnsiString(kExtension));
-  common::CAnsiString temporaryName(common::GetProgramName());
-  temporaryName.AppendAnsi(".");
-  temporaryName.AppendAnsi(kExtension);
-  const common::CPath temporary(folder, common::CPath(), temporaryName,
-                                common::CAnsiString(kTemporaryExtension));
-  common::CFileStream file;
-  if (!file.Create(temporary, true)) return false;
-  bool ok = map->Write(file, kPrefix, nullptr) && file.Sync();
-  file.Close();
-  if (ok) ok = common::ReplaceFile(temporary, path);
-  if (!ok) {
-    common::RemoveFile(temporary);
-    return false;
-  }
+  // The old file is replaced only once the new one is complete.
+  const bool ok = common::WriteFileReplacing(
+      path,
+      [](common::CStream& file, void* context) {
+        return static_cast<common::CValueMap*>(context)->Write(file, kPrefix, nullptr);
+      },
+      map.get());
+  if (!ok) return false;
   settingsDamaged_ = false;
   return true;
 }

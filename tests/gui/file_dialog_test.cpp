@@ -141,7 +141,7 @@ TEST(FolderDialog, AChosenFolderEndsWithOneSeparator) {
   } cases[] = {
       {u"C:\\Games", u"C:\\Games" + separator},
       {u"C:\\", u"C:\\"},
-      {u"/home/user/", u"/home/user/"},
+      {u"/games/", u"/games/"},
       {u"", u""},
   };
   for (const auto& c : cases) {
